@@ -1,0 +1,156 @@
+#include "platform/forms/canvas.h"
+
+#include "platform/forms/screen.h"
+#include "platform/win/visual.h"
+#include "platform/win/window_table.h"
+
+#include <X11/Xft/Xft.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <tuple>
+#include <vector>
+
+namespace forms {
+namespace {
+
+using platform::win::pixel_of;
+namespace x = platform::x;
+
+XftFont* open_font(const Font& font) {
+    static std::map<std::tuple<std::string, float, bool, bool>, XftFont*> cache;
+    auto key = std::make_tuple(font.name, font.size_pt, font.bold, font.italic);
+    auto it = cache.find(key);
+    if (it != cache.end()) return it->second;
+    double pixels = font.size_pt * Screen.logical_dpi() / 72.0;
+    XftFont* f = XftFontOpen(x::display(), x::screen(), XFT_FAMILY, XftTypeString,
+                             font.name.c_str(), XFT_PIXEL_SIZE, XftTypeDouble, pixels,
+                             XFT_WEIGHT, XftTypeInteger,
+                             font.bold ? XFT_WEIGHT_BOLD : XFT_WEIGHT_MEDIUM, XFT_SLANT,
+                             XftTypeInteger, font.italic ? XFT_SLANT_ITALIC : XFT_SLANT_ROMAN,
+                             XFT_ANTIALIAS, XftTypeBool, True, nullptr);
+    cache.emplace(key, f);
+    return f;
+}
+
+int shift_of(unsigned long mask) {
+    int s = 0;
+    while (mask && !((mask >> s) & 1)) ++s;
+    return s;
+}
+
+} // namespace
+
+struct Canvas::Impl {
+    Window window = 0;
+    Visual* visual = nullptr;
+    Colormap colormap = 0;
+    int depth = 0;
+    GC gc = nullptr;
+    XftDraw* draw = nullptr;
+};
+
+Canvas::Canvas(HWND window) : impl_(std::make_unique<Impl>()) {
+    Display* d = x::display();
+    impl_->window = platform::win::to_xid(window);
+    XWindowAttributes attrs{};
+    x::ErrorTrap trap;
+    XGetWindowAttributes(d, impl_->window, &attrs);
+    if (trap.failed() || !attrs.visual) {
+        impl_->window = 0;
+        return;
+    }
+    impl_->visual = attrs.visual;
+    impl_->colormap = attrs.colormap;
+    impl_->depth = attrs.depth;
+    impl_->gc = XCreateGC(d, impl_->window, 0, nullptr);
+}
+
+Canvas::~Canvas() {
+    if (impl_->draw) XftDrawDestroy(impl_->draw);
+    if (impl_->gc) XFreeGC(x::display(), impl_->gc);
+}
+
+void Canvas::fill(int x, int y, int width, int height, std::uint32_t rgb) {
+    if (!impl_->window || width <= 0 || height <= 0) return;
+    XSetForeground(x::display(), impl_->gc, pixel_of(impl_->visual, rgb));
+    XFillRectangle(x::display(), impl_->window, impl_->gc, x, y, width, height);
+}
+
+void Canvas::ellipse(int x, int y, int width, int height, std::uint32_t rgb) {
+    if (!impl_->window) return;
+    XSetForeground(x::display(), impl_->gc, pixel_of(impl_->visual, rgb));
+    XFillArc(x::display(), impl_->window, impl_->gc, x, y, width, height, 0, 360 * 64);
+}
+
+void Canvas::line(int x1, int y1, int x2, int y2, int thickness, std::uint32_t rgb) {
+    if (!impl_->window) return;
+    XSetForeground(x::display(), impl_->gc, pixel_of(impl_->visual, rgb));
+    XSetLineAttributes(x::display(), impl_->gc, thickness, LineSolid, CapRound, JoinRound);
+    XDrawLine(x::display(), impl_->window, impl_->gc, x1, y1, x2, y2);
+}
+
+void Canvas::sunken_border(int x, int y, int width, int height, int thickness) {
+    const std::uint32_t shadow = 0x808080, light = 0xFFFFFF, dark = 0x404040, face = 0xD4D0C8;
+    for (int i = 0; i < thickness; ++i) {
+        std::uint32_t top_left = i == 0 ? shadow : dark;
+        std::uint32_t bottom_right = i == 0 ? light : face;
+        fill(x + i, y + i, width - 2 * i, 1, top_left);
+        fill(x + i, y + i, 1, height - 2 * i, top_left);
+        fill(x + i, y + height - 1 - i, width - 2 * i, 1, bottom_right);
+        fill(x + width - 1 - i, y + i, 1, height - 2 * i, bottom_right);
+    }
+}
+
+void Canvas::picture(const StdPicture& picture, int x, int y, int clip_width, int clip_height) {
+    if (!impl_->window || clip_width <= 0 || clip_height <= 0) return;
+    int w = std::min(picture.width(), clip_width);
+    int h = std::min(picture.height(), clip_height);
+    if (w <= 0 || h <= 0) return;
+    const auto& rgb = picture.rgb();
+    Visual* v = impl_->visual;
+    int rs = shift_of(v->red_mask), gs = shift_of(v->green_mask), bs = shift_of(v->blue_mask);
+    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(w) * h);
+    for (int row = 0; row < h; ++row) {
+        const std::uint8_t* src = rgb.data() + static_cast<std::size_t>(row) * picture.width() * 3;
+        std::uint32_t* dst = pixels.data() + static_cast<std::size_t>(row) * w;
+        for (int col = 0; col < w; ++col, src += 3)
+            dst[col] = (std::uint32_t(src[0]) << rs) | (std::uint32_t(src[1]) << gs) |
+                       (std::uint32_t(src[2]) << bs);
+    }
+    XImage* image = XCreateImage(x::display(), v, impl_->depth, ZPixmap, 0,
+                                 reinterpret_cast<char*>(pixels.data()), w, h, 32, w * 4);
+    if (!image) return;
+    XPutImage(x::display(), impl_->window, impl_->gc, image, 0, 0, x, y, w, h);
+    image->data = nullptr; // the pixels belong to the vector
+    XDestroyImage(image);
+}
+
+void Canvas::text(const std::string& utf8, const Font& font, int x, int y, std::uint32_t rgb) {
+    if (!impl_->window || utf8.empty()) return;
+    XftFont* f = open_font(font);
+    if (!f) return;
+    if (!impl_->draw)
+        impl_->draw = XftDrawCreate(x::display(), impl_->window, impl_->visual, impl_->colormap);
+    XRenderColor colour{static_cast<unsigned short>(((rgb >> 16) & 0xFF) * 257),
+                        static_cast<unsigned short>(((rgb >> 8) & 0xFF) * 257),
+                        static_cast<unsigned short>((rgb & 0xFF) * 257), 0xFFFF};
+    XftColor xft{};
+    XftColorAllocValue(x::display(), impl_->visual, impl_->colormap, &colour, &xft);
+    XftDrawStringUtf8(impl_->draw, &xft, f, x, y + f->ascent,
+                      reinterpret_cast<const FcChar8*>(utf8.data()),
+                      static_cast<int>(utf8.size()));
+    XftColorFree(x::display(), impl_->visual, impl_->colormap, &xft);
+}
+
+TextSize Canvas::measure(const std::string& utf8, const Font& font) {
+    XftFont* f = open_font(font);
+    if (!f) return {};
+    XGlyphInfo info{};
+    XftTextExtentsUtf8(x::display(), f, reinterpret_cast<const FcChar8*>(utf8.data()),
+                       static_cast<int>(utf8.size()), &info);
+    return {info.xOff, f->ascent + f->descent};
+}
+
+} // namespace forms

@@ -1,0 +1,119 @@
+#include "platform/forms/message_box.h"
+
+#include "platform/forms/canvas.h"
+#include "platform/forms/screen.h"
+#include "platform/win/message_loop.h"
+#include "platform/win/user32.h"
+#include "platform/win/window.h"
+
+#include <algorithm>
+
+namespace forms {
+namespace {
+
+// The box's parts are child windows that bear their texts as captions, like the controls
+// of a dialog, so that each can be told apart from outside.
+struct Box {
+    HWND frame = 0;
+    HWND icon = 0;
+    HWND text = 0;
+    HWND button = 0;
+    std::string prompt;
+    bool done = false;
+};
+
+const Font kFont{"Sans", 9.0f, false, false, 0};
+constexpr std::uint32_t kFace = 0xF0F0F0;
+
+void paint(HWND h, Box& box) {
+    Canvas canvas(h);
+    if (h == box.icon) {
+        canvas.ellipse(0, 0, 32, 32, 0xC42B1C);
+        canvas.line(10, 10, 22, 22, 3, 0xFFFFFF);
+        canvas.line(22, 10, 10, 22, 3, 0xFFFFFF);
+    } else if (h == box.text) {
+        canvas.text(box.prompt, kFont, 0, 0, 0x000000);
+    } else if (h == box.button) {
+        RECT r{};
+        GetClientRect(h, &r);
+        canvas.fill(0, 0, r.right, r.bottom, 0xE1E1E1);
+        canvas.sunken_border(0, 0, r.right, r.bottom, 1);
+        TextSize t = Canvas::measure("OK", kFont);
+        canvas.text("OK", kFont, (r.right - t.width) / 2, (r.bottom - t.height) / 2, 0x000000);
+    }
+}
+
+LRESULT box_proc(HWND h, UINT msg, WPARAM wp, LPARAM) {
+    Box* box = static_cast<Box*>(platform::win::window_owner(h));
+    if (!box) return 0;
+    switch (msg) {
+    case WM_PAINT:
+        paint(h, *box);
+        return 0;
+    case WM_KEYDOWN:
+        if (wp == VK_RETURN || wp == VK_SPACE || wp == VK_ESCAPE) box->done = true;
+        return 0;
+    case WM_LBUTTONUP:
+        if (h == box->button) box->done = true;
+        return 0;
+    case WM_CLOSE:
+        box->done = true;
+        return 0;
+    default:
+        return 0;
+    }
+}
+
+HWND child(Box& box, int x, int y, int w, int h, const char* caption, const char* kind) {
+    platform::win::WindowSpec spec;
+    spec.parent = box.frame;
+    spec.x = x;
+    spec.y = y;
+    spec.width = w;
+    spec.height = h;
+    spec.background = kFace;
+    spec.proc = box_proc;
+    spec.owner = &box;
+    HWND c = platform::win::create_window(spec);
+    platform::win::set_caption(c, caption);
+    platform::win::set_class(c, kind);
+    platform::win::show_window(c, true);
+    return c;
+}
+
+} // namespace
+
+int MsgBox(const std::string& prompt, int style, const std::string& title) {
+    Box box;
+    box.prompt = prompt;
+    bool stop_icon = (style & 0x70) == vbCritical;
+    TextSize text = Canvas::measure(prompt, kFont);
+    int icon_space = stop_icon ? 52 : 0;
+    int width = std::max(220, 20 + icon_space + text.width + 24);
+    int height = 20 + std::max(text.height, stop_icon ? 32 : 0) + 20 + 26 + 14;
+
+    platform::win::WindowSpec spec;
+    spec.x = (Screen.pixel_width() - width) / 2;
+    spec.y = (Screen.pixel_height() - height) / 2;
+    spec.width = width;
+    spec.height = height;
+    spec.caption = title.empty() ? App.Title : title;
+    spec.background = kFace;
+    spec.proc = box_proc;
+    spec.owner = &box;
+    box.frame = platform::win::create_window(spec);
+    platform::win::set_fixed_size(box.frame, width, height);
+    if (stop_icon) box.icon = child(box, 20, 20, 32, 32, "", "StopIcon");
+    int text_top = 20 + (stop_icon ? std::max(0, (32 - text.height) / 2) : 0);
+    box.text = child(box, 20 + icon_space, text_top, text.width + 4, text.height, prompt.c_str(), "Static");
+    box.button = child(box, (width - 88) / 2, height - 14 - 26, 88, 26, "OK", "Button");
+    platform::win::show_window(box.frame, true);
+    platform::win::raise_window(box.frame);
+
+    platform::win::run_message_loop([&box] { return box.done; });
+
+    DestroyWindow(box.frame);
+    return vbOK;
+}
+
+} // namespace forms

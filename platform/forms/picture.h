@@ -1,0 +1,38 @@
+// Stored pictures: images embedded into the program, decoded when first needed.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace forms {
+
+class StdPicture {
+public:
+    // A JPEG or binary PPM image held in memory that outlives the picture.
+    StdPicture(const unsigned char* data, std::size_t size);
+    ~StdPicture();
+    StdPicture(const StdPicture&) = delete;
+    StdPicture& operator=(const StdPicture&) = delete;
+
+    int width() const;
+    int height() const;
+    // Top-down rows of red, green and blue bytes, decoded on first use and kept.
+    const std::vector<std::uint8_t>& rgb() const;
+    // Lets go of the decoded pixels; they are decoded again when needed.
+    void release() const;
+
+    const unsigned char* data() const { return data_; }
+    std::size_t size() const { return size_; }
+
+private:
+    void decode() const;
+    const unsigned char* data_;
+    std::size_t size_;
+    mutable int width_ = -1;
+    mutable int height_ = -1;
+    mutable std::vector<std::uint8_t> rgb_;
+};
+
+} // namespace forms

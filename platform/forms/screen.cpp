@@ -1,0 +1,71 @@
+#include "platform/forms/screen.h"
+
+#include "platform/forms/form.h"
+#include "platform/win/window.h"
+#include "platform/win/x11.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+namespace forms {
+
+ScreenInfo Screen;
+AppInfo App;
+
+namespace {
+std::string g_command;
+std::string g_program;
+} // namespace
+
+double ScreenInfo::logical_dpi() const {
+    static double dpi = [] {
+        const char* value = XGetDefault(platform::x::display(), "Xft", "dpi");
+        double d = value ? std::atof(value) : 0.0;
+        return d > 0 ? d : 96.0;
+    }();
+    return dpi;
+}
+
+int ScreenInfo::pixel_width() const {
+    return DisplayWidth(platform::x::display(), platform::x::screen());
+}
+int ScreenInfo::pixel_height() const {
+    return DisplayHeight(platform::x::display(), platform::x::screen());
+}
+float ScreenInfo::TwipsPerPixelX() const { return static_cast<float>(1440.0 / logical_dpi()); }
+float ScreenInfo::TwipsPerPixelY() const { return static_cast<float>(1440.0 / logical_dpi()); }
+float ScreenInfo::Width() const { return pixel_width() * TwipsPerPixelX(); }
+float ScreenInfo::Height() const { return pixel_height() * TwipsPerPixelY(); }
+
+void AppInfo::SetTaskVisible(bool visible) {
+    task_visible_ = visible;
+    for_each_loaded_form([visible](Form& f) { f.apply_taskbar_hint(); (void)visible; });
+}
+
+std::string AppInfo::Path() const {
+    std::error_code ec;
+    auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (ec) exe = std::filesystem::absolute(g_program, ec);
+    return exe.parent_path().string();
+}
+
+std::string AppInfo::EXEName() const {
+    std::error_code ec;
+    auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (ec) exe = g_program;
+    return exe.stem().string();
+}
+
+std::string Command() { return g_command; }
+
+void set_command_line(int argc, char** argv) {
+    g_program = argc > 0 ? argv[0] : "";
+    g_command.clear();
+    for (int i = 1; i < argc; ++i) {
+        if (i > 1) g_command += ' ';
+        g_command += argv[i];
+    }
+}
+
+} // namespace forms

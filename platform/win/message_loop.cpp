@@ -1,0 +1,129 @@
+#include "platform/win/message_loop.h"
+
+#include "platform/win/timers.h"
+#include "platform/win/user32.h"
+#include "platform/win/window.h"
+#include "platform/win/window_table.h"
+
+#include <algorithm>
+#include <poll.h>
+
+namespace platform::win {
+namespace {
+
+std::function<void(HWND)> g_focus_listener;
+
+LPARAM point_param(int x, int y) {
+    return static_cast<LPARAM>((static_cast<std::uint32_t>(y & 0xFFFF) << 16) |
+                               static_cast<std::uint32_t>(x & 0xFFFF));
+}
+
+WORD mouse_key_state(unsigned state) {
+    WORD s = 0;
+    if (state & Button1Mask) s |= MK_LBUTTON;
+    if (state & Button2Mask) s |= MK_MBUTTON;
+    if (state & Button3Mask) s |= MK_RBUTTON;
+    if (state & ShiftMask) s |= MK_SHIFT;
+    if (state & ControlMask) s |= MK_CONTROL;
+    return s;
+}
+
+// Keys and the wheel go to the window that holds the keyboard focus, as on the window
+// system we stand in for; the window the X event names serves when the focus is elsewhere.
+HWND keyboard_target(HWND event_window) {
+    HWND focus = GetFocus();
+    return focus ? focus : event_window;
+}
+
+void translate(XEvent& e) {
+    HWND h = to_hwnd(e.xany.window);
+    switch (e.type) {
+    case KeyPress:
+    case KeyRelease: {
+        int vk = virtual_key_of(XLookupKeysym(&e.xkey, 0));
+        if (!vk) return;
+        send_message(keyboard_target(h), e.type == KeyPress ? WM_KEYDOWN : WM_KEYUP, vk, 1);
+        return;
+    }
+    case MotionNotify:
+        send_message(h, WM_MOUSEMOVE, mouse_key_state(e.xmotion.state),
+                     point_param(e.xmotion.x, e.xmotion.y));
+        return;
+    case ButtonPress:
+        if (e.xbutton.button == Button4 || e.xbutton.button == Button5) {
+            int delta = e.xbutton.button == Button4 ? WHEEL_DELTA : -WHEEL_DELTA;
+            auto wp = static_cast<WPARAM>((static_cast<std::uint32_t>(delta) << 16) |
+                                          mouse_key_state(e.xbutton.state));
+            send_message(keyboard_target(h), WM_MOUSEWHEEL, wp,
+                         point_param(e.xbutton.x_root, e.xbutton.y_root));
+        } else if (e.xbutton.button == Button1) {
+            send_message(h, WM_LBUTTONDOWN, mouse_key_state(e.xbutton.state),
+                         point_param(e.xbutton.x, e.xbutton.y));
+        }
+        return;
+    case ButtonRelease:
+        if (e.xbutton.button == Button1)
+            send_message(h, WM_LBUTTONUP, mouse_key_state(e.xbutton.state),
+                         point_param(e.xbutton.x, e.xbutton.y));
+        return;
+    case Expose:
+        if (e.xexpose.count == 0) send_message(h, WM_PAINT, 0, 0);
+        return;
+    case ConfigureNotify: {
+        WindowRecord* r = find_record(h);
+        if (!r || !r->top_level || e.xconfigure.window != r->xid) return;
+        // The window manager may give a top-level window another size than asked for.
+        if (r->x_mapped && (e.xconfigure.width != std::max(1, r->width) ||
+                            e.xconfigure.height != std::max(1, r->height))) {
+            r->width = e.xconfigure.width;
+            r->height = e.xconfigure.height;
+            send_message(h, WM_SIZE, 0, point_param(r->width, r->height));
+        }
+        return;
+    }
+    case MapNotify:
+        if (WindowRecord* r = find_record(h); r && r->top_level) on_top_level_mapped(h);
+        return;
+    case ClientMessage:
+        if (e.xclient.message_type == x::atom("WM_PROTOCOLS") &&
+            static_cast<Atom>(e.xclient.data.l[0]) == x::atom("WM_DELETE_WINDOW"))
+            send_message(h, WM_CLOSE, 0, 0);
+        return;
+    case DestroyNotify:
+        if (e.xdestroywindow.window == e.xdestroywindow.event) forget_window(h);
+        return;
+    case FocusIn:
+        if (e.xfocus.mode == NotifyGrab || e.xfocus.mode == NotifyUngrab) return;
+        on_focus_in(h, e.xfocus.detail);
+        if (is_our_window(h) && g_focus_listener) g_focus_listener(h);
+        return;
+    default:
+        return;
+    }
+}
+
+} // namespace
+
+void set_focus_listener(std::function<void(HWND)> listener) {
+    g_focus_listener = std::move(listener);
+}
+
+void pump_messages(std::chrono::milliseconds max_wait) {
+    Display* d = x::display();
+    while (XPending(d)) {
+        XEvent e;
+        XNextEvent(d, &e);
+        translate(e);
+    }
+    auto next = run_due_timers();
+    if (XPending(d)) return;
+    auto wait = next ? std::min(*next, max_wait) : max_wait;
+    pollfd pfd{ConnectionNumber(d), POLLIN, 0};
+    poll(&pfd, 1, static_cast<int>(wait.count()));
+}
+
+void run_message_loop(const std::function<bool()>& done) {
+    while (!done()) pump_messages(std::chrono::milliseconds(1000));
+}
+
+} // namespace platform::win

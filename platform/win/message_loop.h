@@ -1,0 +1,34 @@
+// The message loop of the user-interface thread, and its interval timers.
+#pragma once
+
+#include "platform/win/types.h"
+
+#include <chrono>
+#include <functional>
+
+namespace platform::win {
+
+using TimerId = unsigned;
+
+// The shortest interval that a timer ticks at, as on the window system we stand in for.
+inline constexpr int kMinTimerIntervalMs = 10;
+
+// A timer ticks first one interval after it is set. A tick that comes late is not made up:
+// the next one is due one interval after the late tick began, so ticks never pile up.
+TimerId set_timer(int interval_ms, std::function<void()> on_tick);
+void set_timer_interval(TimerId id, int interval_ms);
+void kill_timer(TimerId id);
+
+// Runs the loop until `done` answers true: X events become window messages, then the
+// timers that are due tick.
+void run_message_loop(const std::function<bool()>& done);
+// Handles everything that is waiting, then waits at most `max_wait` for more.
+void pump_messages(std::chrono::milliseconds max_wait = std::chrono::milliseconds(0));
+
+// Told of every focus change into a window of ours (the window that now has the focus).
+void set_focus_listener(std::function<void(HWND)> listener);
+
+// The virtual-key code of an X keysym; 0 for keys without one.
+int virtual_key_of(unsigned long keysym);
+
+} // namespace platform::win

@@ -1,0 +1,72 @@
+#include "platform/win/message_loop.h"
+#include "platform/win/timers.h"
+
+#include <algorithm>
+#include <map>
+#include <vector>
+
+namespace platform::win {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+struct TimerRecord {
+    std::chrono::milliseconds interval;
+    Clock::time_point due;
+    std::function<void()> on_tick;
+    bool ticking = false; // a tick that opens a modal loop is not re-entered
+};
+
+std::map<TimerId, TimerRecord> g_timers;
+TimerId g_next_id = 1;
+
+std::chrono::milliseconds effective(int interval_ms) {
+    return std::chrono::milliseconds(std::max(interval_ms, kMinTimerIntervalMs));
+}
+
+} // namespace
+
+TimerId set_timer(int interval_ms, std::function<void()> on_tick) {
+    TimerId id = g_next_id++;
+    auto interval = effective(interval_ms);
+    g_timers[id] = TimerRecord{interval, Clock::now() + interval, std::move(on_tick)};
+    return id;
+}
+
+void set_timer_interval(TimerId id, int interval_ms) {
+    auto it = g_timers.find(id);
+    if (it == g_timers.end()) return;
+    it->second.interval = effective(interval_ms);
+    it->second.due = Clock::now() + it->second.interval;
+}
+
+void kill_timer(TimerId id) { g_timers.erase(id); }
+
+std::optional<std::chrono::milliseconds> run_due_timers() {
+    std::vector<TimerId> due;
+    auto now = Clock::now();
+    for (auto& [id, t] : g_timers)
+        if (!t.ticking && t.due <= now) due.push_back(id);
+    for (TimerId id : due) {
+        auto it = g_timers.find(id);
+        if (it == g_timers.end()) continue; // killed by an earlier tick
+        auto started = Clock::now();
+        it->second.due = started + it->second.interval;
+        it->second.ticking = true;
+        auto on_tick = it->second.on_tick; // the timer may be killed while it ticks
+        on_tick();
+        it = g_timers.find(id);
+        if (it != g_timers.end()) it->second.ticking = false;
+    }
+    std::optional<std::chrono::milliseconds> wait;
+    now = Clock::now();
+    for (auto& [id, t] : g_timers) {
+        if (t.ticking) continue;
+        auto left = std::chrono::ceil<std::chrono::milliseconds>(t.due - now);
+        if (left.count() < 0) left = std::chrono::milliseconds(0);
+        if (!wait || left < *wait) wait = left;
+    }
+    return wait;
+}
+
+} // namespace platform::win

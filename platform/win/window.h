@@ -1,0 +1,67 @@
+// The window table of the process: every window of ours, its procedure and its owner.
+// The forms toolkit builds its controls on these calls; the Windows-shaped functions that
+// the program calls are in user32.h.
+#pragma once
+
+#include "platform/win/types.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace platform::win {
+
+struct WindowSpec {
+    HWND parent = 0; // 0: a top-level window
+    int x = 0;
+    int y = 0;
+    int width = 1;
+    int height = 1;
+    std::string caption;                    // top-level windows only
+    std::optional<std::uint32_t> background; // 0xRRGGBB; none leaves the contents alone
+    bool gl_capable = false;                // created with a visual that GLX can draw on
+    WNDPROC proc = nullptr;
+    void* owner = nullptr; // the control or form that the default procedure serves
+};
+
+HWND create_window(const WindowSpec& spec);
+void* window_owner(HWND h);
+void clear_window_owner(HWND h);
+bool is_our_window(HWND h);
+// Our top-level window that contains h (h itself for a top-level window); 0 when none.
+HWND top_level_of(HWND h);
+
+// Places and sizes a window in pixels of its parent. A zero width or height hides it
+// from the screen, since X has no empty windows.
+void move_window(HWND h, int x, int y, int width, int height);
+void show_window(HWND h, bool visible);
+bool is_shown(HWND h);
+void set_caption(HWND h, const std::string& caption);
+// The class part of WM_CLASS: what kind of window it is.
+void set_class(HWND h, const char* kind);
+// Asks for a repaint: WM_PAINT arrives through the message loop.
+void invalidate(HWND h);
+void raise_window(HWND h);
+
+// Window-manager hints of a top-level window.
+void set_skip_taskbar(HWND h, bool skip);
+void set_above(HWND h, bool above);
+void set_fullscreen(HWND h, bool fullscreen);
+void set_decorations(HWND h, bool decorated);
+void set_fixed_size(HWND h, int width, int height);
+void set_icon(HWND h, int width, int height, const std::uint8_t* rgb);
+
+// The procedure of a window, and a message sent straight to it.
+LRESULT send_message(HWND h, UINT msg, WPARAM wp, LPARAM lp);
+
+// Called by the message loop when X tells that a window of ours is gone.
+void forget_window(HWND h);
+
+// Every window of ours, for process-wide changes such as the cursor.
+template <typename F> void for_each_window(F&& f);
+void for_each_window_id(void (*f)(HWND, void*), void* ctx);
+template <typename F> void for_each_window(F&& f) {
+    for_each_window_id([](HWND h, void* c) { (*static_cast<F*>(c))(h); }, &f);
+}
+
+} // namespace platform::win

@@ -1,0 +1,38 @@
+// The record that the platform keeps of each window of ours (internal to platform/).
+#pragma once
+
+#include "platform/win/types.h"
+#include "platform/win/x11.h"
+
+#include <set>
+#include <string>
+
+namespace platform::win {
+
+struct WindowRecord {
+    Window xid = 0;
+    HWND parent = 0; // our logical parent; 0 for a top-level window
+    bool top_level = false;
+    WNDPROC proc = nullptr;
+    void* owner = nullptr;
+    int x = 0, y = 0, width = 0, height = 0; // logical place and size, in pixels
+    bool wants_visible = false;
+    bool x_mapped = false;      // whether we asked X to map it
+    bool ever_mapped = false;   // a top-level window that has been shown at least once
+    bool took_focus = false;    // a top-level window takes the focus once, when first shown
+    std::set<std::string> net_state; // _NET_WM_STATE atoms of a top-level window
+};
+
+WindowRecord* find_record(HWND h);
+inline HWND to_hwnd(Window w) { return static_cast<HWND>(static_cast<std::uint32_t>(w)); }
+inline Window to_xid(HWND h) { return static_cast<Window>(static_cast<std::uint32_t>(h)); }
+
+// Whether a window manager runs on the display.
+bool window_manager_running();
+
+// Cursor and focus hooks that window creation and the message loop call.
+void apply_cursor(HWND h);
+void on_top_level_mapped(HWND h);
+void on_focus_in(HWND h, int detail);
+
+} // namespace platform::win

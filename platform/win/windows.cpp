@@ -1,0 +1,389 @@
+#include "platform/win/window.h"
+
+#include "platform/win/display.h"
+#include "platform/win/user32.h"
+#include "platform/win/visual.h"
+#include "platform/win/window_table.h"
+
+#include <algorithm>
+#include <unordered_map>
+#include <unistd.h>
+#include <vector>
+
+namespace platform::win {
+namespace {
+
+std::unordered_map<HWND, WindowRecord> g_windows;
+
+constexpr long kEventMask = ExposureMask | KeyPressMask | KeyReleaseMask | ButtonPressMask |
+                            ButtonReleaseMask | PointerMotionMask | StructureNotifyMask |
+                            FocusChangeMask;
+
+void write_net_state(WindowRecord& r) {
+    std::vector<Atom> atoms;
+    for (const auto& name : r.net_state) atoms.push_back(x::atom(name.c_str()));
+    XChangeProperty(x::display(), r.xid, x::atom("_NET_WM_STATE"), XA_ATOM, 32,
+                    PropModeReplace, reinterpret_cast<unsigned char*>(atoms.data()),
+                    static_cast<int>(atoms.size()));
+}
+
+// Adds or removes one _NET_WM_STATE atom: on the property while the window has never been
+// shown, by a request to the window manager afterwards.
+void change_net_state(HWND h, const char* name, bool on) {
+    WindowRecord* r = find_record(h);
+    if (!r || !r->top_level) return;
+    if (on == (r->net_state.count(name) > 0)) return;
+    if (on)
+        r->net_state.insert(name);
+    else
+        r->net_state.erase(name);
+    if (!r->ever_mapped || !window_manager_running()) {
+        write_net_state(*r);
+        return;
+    }
+    XEvent e{};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = r->xid;
+    e.xclient.message_type = x::atom("_NET_WM_STATE");
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = on ? 1 : 0;
+    e.xclient.data.l[1] = static_cast<long>(x::atom(name));
+    e.xclient.data.l[3] = 1;
+    XSendEvent(x::display(), x::root(), False,
+               SubstructureRedirectMask | SubstructureNotifyMask, &e);
+}
+
+void apply_mapping(WindowRecord& r) {
+    bool map = r.wants_visible && r.width > 0 && r.height > 0;
+    if (map == r.x_mapped) return;
+    r.x_mapped = map;
+    if (map) {
+        XMapWindow(x::display(), r.xid);
+        if (r.top_level) r.ever_mapped = true;
+    } else {
+        // A top-level window also leaves the window manager's hands when withdrawn.
+        if (r.top_level)
+            XWithdrawWindow(x::display(), r.xid, x::screen());
+        else
+            XUnmapWindow(x::display(), r.xid);
+    }
+}
+
+} // namespace
+
+WindowRecord* find_record(HWND h) {
+    auto it = g_windows.find(h);
+    return it == g_windows.end() ? nullptr : &it->second;
+}
+
+bool window_manager_running() {
+    Display* d = x::display();
+    x::ErrorTrap trap;
+    Atom type;
+    int format;
+    unsigned long count, after;
+    unsigned char* data = nullptr;
+    Window wm = 0;
+    if (XGetWindowProperty(d, x::root(), x::atom("_NET_SUPPORTING_WM_CHECK"), 0, 1, False,
+                           XA_WINDOW, &type, &format, &count, &after, &data) == Success &&
+        data && count == 1)
+        wm = *reinterpret_cast<Window*>(data);
+    if (data) XFree(data);
+    if (!wm) return false;
+    XWindowAttributes attrs;
+    return XGetWindowAttributes(d, wm, &attrs) && !trap.failed();
+}
+
+HWND create_window(const WindowSpec& spec) {
+    Display* d = x::display();
+    WindowRecord* parent_rec = spec.parent ? find_record(spec.parent) : nullptr;
+    Window parent = parent_rec ? parent_rec->xid : x::root();
+
+    VisualChoice vc = spec.gl_capable ? gl_visual() : default_visual();
+    XSetWindowAttributes attrs{};
+    unsigned long mask = CWEventMask | CWColormap | CWBorderPixel;
+    attrs.event_mask = kEventMask;
+    attrs.colormap = vc.colormap;
+    attrs.border_pixel = 0;
+    if (spec.background) {
+        attrs.background_pixel = pixel_of(vc.visual, *spec.background);
+        mask |= CWBackPixel;
+    } else {
+        attrs.background_pixmap = None;
+        mask |= CWBackPixmap;
+    }
+    Window w = XCreateWindow(d, parent, spec.x, spec.y, std::max(1, spec.width),
+                             std::max(1, spec.height), 0, vc.depth, InputOutput, vc.visual,
+                             mask, &attrs);
+    HWND h = to_hwnd(w);
+    WindowRecord& r = g_windows[h];
+    r.xid = w;
+    r.parent = parent_rec ? spec.parent : 0;
+    r.top_level = !parent_rec;
+    r.proc = spec.proc;
+    r.owner = spec.owner;
+    r.x = spec.x;
+    r.y = spec.y;
+    r.width = spec.width;
+    r.height = spec.height;
+
+    if (r.top_level) {
+        XClassHint cls{const_cast<char*>("tobrenza"), const_cast<char*>("Tobrenza")};
+        XSetClassHint(d, w, &cls);
+        Atom protocols[] = {x::atom("WM_DELETE_WINDOW")};
+        XSetWMProtocols(d, w, protocols, 1);
+        long pid = getpid();
+        XChangeProperty(d, w, x::atom("_NET_WM_PID"), XA_CARDINAL, 32, PropModeReplace,
+                        reinterpret_cast<unsigned char*>(&pid), 1);
+        XSizeHints hints{};
+        hints.flags = USPosition | USSize;
+        hints.x = spec.x;
+        hints.y = spec.y;
+        hints.width = std::max(1, spec.width);
+        hints.height = std::max(1, spec.height);
+        XSetWMNormalHints(d, w, &hints);
+        set_caption(h, spec.caption);
+    }
+    apply_cursor(h);
+    return h;
+}
+
+void* window_owner(HWND h) {
+    WindowRecord* r = find_record(h);
+    return r ? r->owner : nullptr;
+}
+
+void clear_window_owner(HWND h) {
+    if (WindowRecord* r = find_record(h)) r->owner = nullptr;
+}
+
+bool is_our_window(HWND h) { return find_record(h) != nullptr; }
+
+HWND top_level_of(HWND h) {
+    for (WindowRecord* r = find_record(h); r; r = find_record(r->parent)) {
+        if (r->top_level) return h;
+        h = r->parent;
+    }
+    return 0;
+}
+
+void move_window(HWND h, int x, int y, int width, int height) {
+    WindowRecord* r = find_record(h);
+    if (!r) return;
+    width = std::max(0, width);
+    height = std::max(0, height);
+    if (r->x == x && r->y == y && r->width == width && r->height == height) return;
+    r->x = x;
+    r->y = y;
+    r->width = width;
+    r->height = height;
+    XMoveResizeWindow(x::display(), r->xid, x, y, std::max(1, width), std::max(1, height));
+    if (r->top_level) {
+        XSizeHints hints{};
+        hints.flags = USPosition | USSize;
+        hints.x = x;
+        hints.y = y;
+        hints.width = std::max(1, width);
+        hints.height = std::max(1, height);
+        XSetWMNormalHints(x::display(), r->xid, &hints);
+    }
+    apply_mapping(*r);
+}
+
+void show_window(HWND h, bool visible) {
+    WindowRecord* r = find_record(h);
+    if (!r) return;
+    r->wants_visible = visible;
+    apply_mapping(*r);
+}
+
+bool is_shown(HWND h) {
+    WindowRecord* r = find_record(h);
+    return r && r->wants_visible;
+}
+
+void set_caption(HWND h, const std::string& caption) {
+    WindowRecord* r = find_record(h);
+    if (!r) return;
+    Display* d = x::display();
+    XStoreName(d, r->xid, caption.c_str());
+    XChangeProperty(d, r->xid, x::atom("_NET_WM_NAME"), x::atom("UTF8_STRING"), 8,
+                    PropModeReplace, reinterpret_cast<const unsigned char*>(caption.data()),
+                    static_cast<int>(caption.size()));
+}
+
+void set_class(HWND h, const char* kind) {
+    WindowRecord* r = find_record(h);
+    if (!r) return;
+    XClassHint cls{const_cast<char*>("tobrenza"), const_cast<char*>(kind)};
+    XSetClassHint(x::display(), r->xid, &cls);
+}
+
+void invalidate(HWND h) {
+    WindowRecord* r = find_record(h);
+    if (r && r->x_mapped) XClearArea(x::display(), r->xid, 0, 0, 0, 0, True);
+}
+
+void raise_window(HWND h) {
+    if (WindowRecord* r = find_record(h)) XRaiseWindow(x::display(), r->xid);
+}
+
+void set_skip_taskbar(HWND h, bool skip) {
+    change_net_state(h, "_NET_WM_STATE_SKIP_TASKBAR", skip);
+    change_net_state(h, "_NET_WM_STATE_SKIP_PAGER", skip);
+}
+
+void set_above(HWND h, bool above) { change_net_state(h, "_NET_WM_STATE_ABOVE", above); }
+
+void set_fullscreen(HWND h, bool fullscreen) {
+    change_net_state(h, "_NET_WM_STATE_FULLSCREEN", fullscreen);
+}
+
+void set_decorations(HWND h, bool decorated) {
+    WindowRecord* r = find_record(h);
+    if (!r) return;
+    // _MOTIF_WM_HINTS: flags (decorations given), functions, decorations, input mode, status.
+    long hints[5] = {2, 0, decorated ? 1 : 0, 0, 0};
+    XChangeProperty(x::display(), r->xid, x::atom("_MOTIF_WM_HINTS"),
+                    x::atom("_MOTIF_WM_HINTS"), 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(hints), 5);
+}
+
+void set_fixed_size(HWND h, int width, int height) {
+    WindowRecord* r = find_record(h);
+    if (!r) return;
+    XSizeHints hints{};
+    hints.flags = PMinSize | PMaxSize | USPosition | USSize;
+    hints.x = r->x;
+    hints.y = r->y;
+    hints.width = hints.min_width = hints.max_width = width;
+    hints.height = hints.min_height = hints.max_height = height;
+    XSetWMNormalHints(x::display(), r->xid, &hints);
+}
+
+void set_icon(HWND h, int width, int height, const std::uint8_t* rgb) {
+    WindowRecord* r = find_record(h);
+    if (!r) return;
+    std::vector<unsigned long> data;
+    data.reserve(2 + static_cast<size_t>(width) * height);
+    data.push_back(static_cast<unsigned long>(width));
+    data.push_back(static_cast<unsigned long>(height));
+    for (int i = 0; i < width * height; ++i) {
+        const std::uint8_t* p = rgb + 3 * i;
+        data.push_back(0xFF000000UL | (static_cast<unsigned long>(p[0]) << 16) |
+                       (static_cast<unsigned long>(p[1]) << 8) | p[2]);
+    }
+    XChangeProperty(x::display(), r->xid, x::atom("_NET_WM_ICON"), XA_CARDINAL, 32,
+                    PropModeReplace, reinterpret_cast<unsigned char*>(data.data()),
+                    static_cast<int>(data.size()));
+}
+
+LRESULT send_message(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
+    WindowRecord* r = find_record(h);
+    if (!r || !r->proc) return 0;
+    return r->proc(h, msg, wp, lp);
+}
+
+void forget_window(HWND h) {
+    std::vector<HWND> children;
+    for (auto& [id, rec] : g_windows)
+        if (rec.parent == h) children.push_back(id);
+    for (HWND c : children) forget_window(c);
+    WindowRecord* r = find_record(h);
+    if (!r) return;
+    send_message(h, WM_DESTROY, 0, 0);
+    g_windows.erase(h);
+}
+
+void for_each_window_id(void (*f)(HWND, void*), void* ctx) {
+    std::vector<HWND> ids;
+    for (auto& [id, rec] : g_windows) ids.push_back(id);
+    for (HWND id : ids) f(id, ctx);
+}
+
+} // namespace platform::win
+
+using namespace platform;
+using namespace platform::win;
+
+LONG_PTR SetWindowLongA(HWND h, int index, LONG_PTR value) {
+    WindowRecord* r = find_record(h);
+    if (!r || index != GWL_WNDPROC) return 0;
+    LONG_PTR old = reinterpret_cast<LONG_PTR>(r->proc);
+    r->proc = reinterpret_cast<WNDPROC>(value);
+    return old;
+}
+
+LRESULT CallWindowProcA(LONG_PTR proc, HWND h, UINT msg, WPARAM wp, LPARAM lp) {
+    if (!proc) return 0;
+    return reinterpret_cast<WNDPROC>(proc)(h, msg, wp, lp);
+}
+
+LRESULT SendMessageA(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
+    return send_message(h, msg, wp, lp);
+}
+
+HWND SetParent(HWND child, HWND new_parent) {
+    WindowRecord* r = find_record(child);
+    if (!r) return 0;
+    HWND old = r->parent;
+    Window target = new_parent ? to_xid(new_parent) : x::root();
+    x::ErrorTrap trap;
+    XReparentWindow(x::display(), r->xid, target, r->x, r->y);
+    if (trap.failed()) return 0;
+    r->parent = new_parent;
+    // A window lent to another program's window keeps its record; it is a child now.
+    r->top_level = new_parent == 0;
+    if (r->x_mapped) XMapWindow(x::display(), r->xid);
+    return old;
+}
+
+BOOL GetClientRect(HWND h, RECT* rect) {
+    if (!h || !rect) return FALSE;
+    x::ErrorTrap trap;
+    XWindowAttributes attrs;
+    if (!XGetWindowAttributes(x::display(), to_xid(h), &attrs) || trap.failed()) return FALSE;
+    WindowRecord* r = find_record(h);
+    rect->left = 0;
+    rect->top = 0;
+    // Our own zero-sized windows are 1×1 on the X side.
+    rect->right = r ? r->width : attrs.width;
+    rect->bottom = r ? r->height : attrs.height;
+    return TRUE;
+}
+
+BOOL IsWindow(HWND h) {
+    if (!h) return FALSE;
+    x::ErrorTrap trap;
+    XWindowAttributes attrs;
+    return XGetWindowAttributes(x::display(), to_xid(h), &attrs) && !trap.failed() ? TRUE
+                                                                                     : FALSE;
+}
+
+BOOL SetWindowPos(HWND h, HWND insert_after, int x, int y, int cx, int cy, UINT flags) {
+    WindowRecord* r = find_record(h);
+    if (!r) return FALSE;
+    if (!(flags & SWP_NOMOVE) || !(flags & SWP_NOSIZE)) {
+        int nx = (flags & SWP_NOMOVE) ? r->x : x;
+        int ny = (flags & SWP_NOMOVE) ? r->y : y;
+        int nw = (flags & SWP_NOSIZE) ? r->width : cx;
+        int nh = (flags & SWP_NOSIZE) ? r->height : cy;
+        move_window(h, nx, ny, nw, nh);
+    }
+    if (insert_after == HWND_TOPMOST) {
+        set_above(h, true);
+        raise_window(h);
+    }
+    if (flags & SWP_SHOWWINDOW) show_window(h, true);
+    XFlush(x::display());
+    return TRUE;
+}
+
+BOOL DestroyWindow(HWND h) {
+    WindowRecord* r = find_record(h);
+    if (!r) return FALSE;
+    Window xid = r->xid;
+    forget_window(h);
+    XDestroyWindow(x::display(), xid);
+    return TRUE;
+}

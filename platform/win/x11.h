@@ -1,0 +1,36 @@
+// The X connection shared by the platform layer. Only platform/ sources include this.
+#pragma once
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <string>
+
+namespace platform::x {
+
+// The connection, opened by platform::open_display().
+Display* display();
+int screen();
+Window root();
+Atom atom(const char* name);
+
+// Records the X errors of the requests made while it lives, instead of letting them pass.
+// Every X error is recorded and never ends the process; the trap only makes them visible.
+class ErrorTrap {
+public:
+    ErrorTrap();
+    ~ErrorTrap();
+    ErrorTrap(const ErrorTrap&) = delete;
+    ErrorTrap& operator=(const ErrorTrap&) = delete;
+    // Syncs with the server and tells whether a request since construction failed.
+    bool failed();
+
+private:
+    unsigned long first_serial_;
+};
+
+// The caption of a window: _NET_WM_NAME (UTF-8), else WM_NAME. Empty when none or on error.
+std::string window_caption(Window w);
+
+} // namespace platform::x

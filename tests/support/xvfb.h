@@ -1,0 +1,57 @@
+// A private X server (and optionally a window manager) for one test.
+#pragma once
+
+#include <chrono>
+#include <optional>
+#include <string>
+
+#include "tests/support/process.h"
+
+namespace testsupport {
+
+struct XvfbOptions {
+    int width = 1280;
+    int height = 800;
+    bool glx = true;             // +extension GLX, or -extension GLX when false
+    bool window_manager = false; // run openbox and wait until it manages the screen
+    std::chrono::milliseconds start_timeout = 10000ms;
+};
+
+// Starts Xvfb on a display number it picks itself (-displayfd), 24-bit depth, no TCP, and
+// waits until it accepts connections; throws std::runtime_error with Xvfb's output otherwise.
+// The destructor ends openbox and Xvfb (SIGTERM, SIGKILL after a bound); both also die when
+// the creating thread dies.
+class XvfbServer {
+  public:
+    explicit XvfbServer(XvfbOptions options = {});
+    ~XvfbServer();
+    XvfbServer(const XvfbServer&) = delete;
+    XvfbServer& operator=(const XvfbServer&) = delete;
+
+    const std::string& display_name() const { return display_name_; } // ":N"
+    int display_number() const { return display_number_; }
+    int width() const { return options_.width; }
+    int height() const { return options_.height; }
+    const XvfbOptions& options() const { return options_; }
+
+    // Environment for a child that should use this display: DISPLAY set, XAUTHORITY removed.
+    Env env() const;
+
+    pid_t xvfb_pid() const { return xvfb_ ? xvfb_->pid() : -1; }
+    pid_t window_manager_pid() const { return wm_ ? wm_->pid() : -1; }
+    bool running() { return xvfb_ && xvfb_->running(); }
+    // Xvfb's and openbox's output so far, for failure messages.
+    std::string log() const;
+
+  private:
+    void start_window_manager();
+    void stop();
+
+    XvfbOptions options_;
+    std::string display_name_;
+    int display_number_ = -1;
+    std::optional<ProgramRun> xvfb_; // declared before wm_ so it is destroyed after it
+    std::optional<ProgramRun> wm_;
+};
+
+} // namespace testsupport
