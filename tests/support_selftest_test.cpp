@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <sys/stat.h>
@@ -312,6 +313,25 @@ TEST(ProgramRun, SignalDeathIsDistinguishedFromExit) {
 TEST(ProgramRun, MissingProgramThrows) {
     EXPECT_THROW(ProgramRun("tobrenza-no-such-program", {}, {}), std::runtime_error);
     EXPECT_THROW(ProgramRun("/nonexistent/program", {}, {}), std::runtime_error);
+    EXPECT_THROW(ProgramRun(SpawnOptions{.program = "/bin/true", .cwd = "/nonexistent"}),
+                 std::runtime_error);
+}
+
+TEST(ProgramRun, RunsInTheGivenDirectoryAndTempDirCleansUp) {
+    std::string path;
+    {
+        TempDir dir;
+        path = dir.path();
+        ProgramRun run(
+            SpawnOptions{.program = "/bin/sh",
+                         .args = {"-c", "pwd; mkdir sub; touch sub/made; echo ready >&2"},
+                         .cwd = dir.path()});
+        EXPECT_TRUE(run.wait_for_stderr("ready"));
+        EXPECT_EQ(run.wait_exit(2000ms), 0);
+        EXPECT_EQ(run.stdout_text(), path + "\n");
+        EXPECT_TRUE(std::filesystem::exists(dir.file("sub/made")));
+    }
+    EXPECT_FALSE(std::filesystem::exists(path));
 }
 
 TEST(Wait, WaitUntilHonoursTheDeadline) {

@@ -1,9 +1,11 @@
 #include "tests/support/process.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -21,6 +23,9 @@ namespace {
 
 #ifndef TOBRENZA_BIN
 #error "TOBRENZA_BIN must name the built program"
+#endif
+#ifndef TOBRENZA_SOURCE_DIR
+#error "TOBRENZA_SOURCE_DIR must name the source tree"
 #endif
 
 // Descriptor numbers inside the child.
@@ -114,9 +119,9 @@ bool group_has_live_members(pid_t pgid) {
 }
 
 // Runs in the forked child: only async-signal-safe calls until execve.
-[[noreturn]] void child_exec(const char* path, char* const* argv, char* const* envp, int in_fd,
-                             int out_fd, int err_fd, int pass_fd, int error_fd, int death_signal,
-                             pid_t parent) {
+[[noreturn]] void child_exec(const char* path, char* const* argv, char* const* envp,
+                             const char* cwd, int in_fd, int out_fd, int err_fd, int pass_fd,
+                             int error_fd, int death_signal, pid_t parent) {
     setpgid(0, 0);
     prctl(PR_SET_PDEATHSIG, death_signal);
     if (getppid() != parent) _exit(127); // the parent died before prctl took effect
@@ -140,8 +145,11 @@ bool group_has_live_members(pid_t pgid) {
     if (close_range(kExecErrorFd + 1, ~0U, 0) != 0)
         for (int fd = kExecErrorFd + 1; fd < 65536; ++fd) close(fd);
 
-    execve(path, argv, envp);
-    int err = errno;
+    int err = 0;
+    if (cwd == nullptr || chdir(cwd) == 0) {
+        execve(path, argv, envp);
+    }
+    err = errno;
     ssize_t ignored = write(kExecErrorFd, &err, sizeof err);
     (void)ignored;
     _exit(127);
@@ -151,6 +159,24 @@ bool group_has_live_members(pid_t pgid) {
 
 std::string default_program() {
     return TOBRENZA_BIN;
+}
+
+std::string source_path(const std::string& relative) {
+    return std::string(TOBRENZA_SOURCE_DIR) + "/" + relative;
+}
+
+TempDir::TempDir() {
+    const char* base = std::getenv("TMPDIR");
+    std::string pattern =
+        std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/tobrenza-test-XXXXXX";
+    if (mkdtemp(pattern.data()) == nullptr)
+        throw std::runtime_error(errno_text("mkdtemp " + pattern));
+    path_ = pattern;
+}
+
+TempDir::~TempDir() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
 }
 
 ProgramRun::ProgramRun(std::vector<std::string> args, Env env)
@@ -184,8 +210,9 @@ ProgramRun::ProgramRun(SpawnOptions options) {
     const pid_t parent = getpid();
     pid_t pid = fork();
     if (pid == 0)
-        child_exec(path.c_str(), argv.data(), envp.data(), in_fd, out_fd_, err_fd_, options.pass_fd,
-                   error_pipe[1], options.death_signal, parent);
+        child_exec(path.c_str(), argv.data(), envp.data(),
+                   options.cwd.empty() ? nullptr : options.cwd.c_str(), in_fd, out_fd_, err_fd_,
+                   options.pass_fd, error_pipe[1], options.death_signal, parent);
     int fork_errno = errno;
     close(in_fd);
     close(error_pipe[1]);
@@ -207,7 +234,9 @@ ProgramRun::ProgramRun(SpawnOptions options) {
     close(error_pipe[0]);
     if (n == static_cast<ssize_t>(sizeof exec_errno)) {
         finish();
-        throw std::runtime_error("cannot execute " + path + ": " + std::strerror(exec_errno));
+        throw std::runtime_error("cannot execute " + path +
+                                 (options.cwd.empty() ? "" : " in " + options.cwd) + ": " +
+                                 std::strerror(exec_errno));
     }
 }
 
@@ -310,6 +339,14 @@ std::string ProgramRun::describe() const {
     return description_;
 }
 
+bool ProgramRun::wait_for_stdout(const std::string& needle, std::chrono::milliseconds timeout) {
+    return wait_until([&] { return stdout_text().find(needle) != std::string::npos; }, timeout);
+}
+
+bool ProgramRun::wait_for_stderr(const std::string& needle, std::chrono::milliseconds timeout) {
+    return wait_until([&] { return stderr_text().find(needle) != std::string::npos; }, timeout);
+}
+
 namespace {
 RunResult collect(ProgramRun& run, std::chrono::milliseconds timeout) {
     RunResult result;
@@ -329,6 +366,11 @@ RunResult run_and_wait(std::vector<std::string> args, Env env, std::chrono::mill
 RunResult run_and_wait(const std::string& program, std::vector<std::string> args, Env env,
                        std::chrono::milliseconds timeout) {
     ProgramRun run(program, std::move(args), std::move(env));
+    return collect(run, timeout);
+}
+
+RunResult run_and_wait(SpawnOptions options, std::chrono::milliseconds timeout) {
+    ProgramRun run(std::move(options));
     return collect(run, timeout);
 }
 

@@ -19,11 +19,30 @@ using Env = std::map<std::string, std::optional<std::string>>;
 
 // Path of the built program under test.
 std::string default_program();
+// `relative` resolved against the source tree (for assets and fixtures).
+std::string source_path(const std::string& relative);
+
+// A fresh directory under $TMPDIR (or /tmp), removed with its contents on destruction.
+// Handy as HOME or XDG_CONFIG_HOME for the program under test.
+class TempDir {
+  public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::string& path() const { return path_; }
+    // path() + "/" + name
+    std::string file(const std::string& name) const { return path_ + "/" + name; }
+
+  private:
+    std::string path_;
+};
 
 struct SpawnOptions {
-    std::string program; // a path, or a bare name looked up in PATH
-    std::vector<std::string> args;
-    Env env;
+    std::string program{}; // a path, or a bare name looked up in PATH
+    std::vector<std::string> args{};
+    Env env{};
+    std::string cwd{}; // working directory; empty: the test's own
     // When >= 0, this descriptor is handed to the child as fd 3 (e.g. Xvfb's -displayfd).
     int pass_fd = -1;
     // Sent to the child when the thread that started it dies (PR_SET_PDEATHSIG).
@@ -66,6 +85,9 @@ class ProgramRun {
 
     std::string stdout_text() const;
     std::string stderr_text() const;
+    // Polls until the output contains `needle`; false on timeout.
+    bool wait_for_stdout(const std::string& needle, std::chrono::milliseconds timeout = 5000ms);
+    bool wait_for_stderr(const std::string& needle, std::chrono::milliseconds timeout = 5000ms);
     // The command line, for messages.
     std::string describe() const;
 
@@ -94,5 +116,6 @@ RunResult run_and_wait(std::vector<std::string> args, Env env = {},
 // Runs any program to completion, bounded by `timeout`.
 RunResult run_and_wait(const std::string& program, std::vector<std::string> args, Env env,
                        std::chrono::milliseconds timeout);
+RunResult run_and_wait(SpawnOptions options, std::chrono::milliseconds timeout);
 
 } // namespace testsupport

@@ -143,14 +143,16 @@ void install_handlers() {
 
 // Keeps errors caused by the enclosed calls out of the recorded list (the calls report
 // failure through their results instead), e.g. a window destroyed during a tree walk.
+// Traps nest; only the outermost one synchronises, so a whole walk costs two extra round trips.
 class ErrorTrap {
   public:
     explicit ErrorTrap(Display* d) : dpy_(d), state_(state_of(d)) {
-        XSync(dpy_, False); // earlier requests' errors belong to the recorded list
+        // Errors of earlier requests belong to the recorded list.
+        if (state_->trap_depth == 0) XSync(dpy_, False);
         ++state_->trap_depth;
     }
     ~ErrorTrap() {
-        XSync(dpy_, False);
+        if (state_->trap_depth == 1) XSync(dpy_, False);
         --state_->trap_depth;
     }
     ErrorTrap(const ErrorTrap&) = delete;
@@ -387,6 +389,7 @@ std::optional<long> XClient::motif_decorations(Window w) {
 // Window tree
 
 void XClient::walk(Window w, const std::function<bool(Window)>& visit) {
+    ErrorTrap trap(dpy_); // windows may vanish while we look at them
     if (!visit(w)) return;
     for (Window child : children(w)) walk(child, visit);
 }

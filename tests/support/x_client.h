@@ -140,7 +140,8 @@ class XClient {
     void set_focus(Window w);
 
     // --- input through XTEST (each call ends with XSync) ---
-    // Press and release; Shift is held around it when the keysym needs it.
+    // Press and release; Shift is held around it when the keysym is on a key's shifted level.
+    // Throws std::invalid_argument for a keysym that is not in the keyboard map.
     void press_key(KeySym sym);
     void key_down(KeySym sym);
     void key_up(KeySym sym);
@@ -167,6 +168,7 @@ class XClient {
     // until it is viewable.
     Window create_window(int x, int y, int w, int h, const std::string& caption, bool map = true);
     void destroy_window(Window w);
+    // With `wait`, throws when the window is not viewable within 5 s.
     void map_window(Window w, bool wait = true);
     void unmap_window(Window w);
     void resize_window(Window w, int width, int height);
