@@ -4,7 +4,10 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <csignal>
 #include <map>
+#include <poll.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 namespace platform {
@@ -21,9 +24,29 @@ int on_x_error(Display*, XErrorEvent* e) {
     return 0;
 }
 
+constexpr char kLostMessage[] = "tobrenza: lost the connection to the X server\n";
+int g_connection_fd = -1;
+
 int on_x_io_error(Display*) {
-    std::fputs("tobrenza: lost the connection to the X server\n", stderr);
+    std::fputs(kLostMessage, stderr);
     std::_Exit(1);
+}
+
+// Some OpenGL drivers read a missing reply when the server has gone and fault instead of
+// reporting the lost connection. A fault while the connection is closed is that loss;
+// any other fault goes on to the default action.
+void on_fault(int sig) {
+    pollfd pfd{g_connection_fd, POLLIN, 0};
+    char byte;
+    bool closed = g_connection_fd >= 0 && poll(&pfd, 1, 0) > 0 &&
+                  ((pfd.revents & (POLLHUP | POLLERR)) ||
+                   recv(g_connection_fd, &byte, 1, MSG_PEEK | MSG_DONTWAIT) == 0);
+    if (closed) {
+        ssize_t ignored = write(STDERR_FILENO, kLostMessage, sizeof kLostMessage - 1);
+        (void)ignored;
+        _exit(1);
+    }
+    std::signal(sig, SIG_DFL);
 }
 
 } // namespace
@@ -39,6 +62,13 @@ void open_display() {
     }
     XSetErrorHandler(on_x_error);
     XSetIOErrorHandler(on_x_io_error);
+    g_connection_fd = ConnectionNumber(g_display);
+    struct sigaction action {};
+    action.sa_handler = on_fault;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESETHAND;
+    sigaction(SIGSEGV, &action, nullptr);
+    sigaction(SIGBUS, &action, nullptr);
 }
 
 bool display_is_open() { return g_display != nullptr; }

@@ -1,0 +1,166 @@
+// The full-screen viewer window as a user sees it, with and without a window manager.
+#include "tests/support/process.h"
+#include "tests/support/x_client.h"
+#include "tests/support/xvfb.h"
+
+#include <X11/keysym.h>
+
+#include <algorithm>
+
+using namespace testsupport;
+
+namespace {
+
+const std::string kCaption = "Tobrenza Ekran Koruyucusu";
+
+struct WindowCase {
+    bool window_manager;
+    std::vector<std::string> args;
+};
+
+class ViewerWindow : public testing::TestWithParam<WindowCase> {};
+
+TEST_P(ViewerWindow, CoversTheScreenBorderlessAboveOthersWithBlankCursor) {
+    XvfbServer server(XvfbOptions{1280, 1024, true, GetParam().window_manager});
+    XClient client(server);
+    // Another program's window, shown before the screen saver starts.
+    Window other = client.create_window(100, 100, 400, 300, "Another program");
+    client.fill_window(other, RGB{0, 200, 0});
+
+    ProgramRun saver(GetParam().args, server.env());
+    std::vector<Window> found;
+    ASSERT_TRUE(wait_until(
+        [&] {
+            found = client.find_window_by_caption(kCaption);
+            return found.size() == 1 && client.is_viewable(found[0]);
+        },
+        10s))
+        << saver.stderr_text();
+    Window w = found[0];
+    ASSERT_TRUE(wait_until([&] { return client.geometry(w) == Rect{0, 0, 1280, 1024}; }, 5s))
+        << "geometry";
+    EXPECT_TRUE(wait_until([&] { return client.has_net_wm_state(w, "_NET_WM_STATE_ABOVE"); }, 5s));
+    EXPECT_TRUE(client.has_net_wm_state(w, "_NET_WM_STATE_SKIP_TASKBAR"));
+    EXPECT_TRUE(client.has_net_wm_state(w, "_NET_WM_STATE_FULLSCREEN"));
+    EXPECT_EQ(client.motif_decorations(w), 0L);
+
+    // The drawing surface fills the window.
+    EXPECT_TRUE(wait_until(
+        [&] {
+            auto kids = client.children(w);
+            return std::any_of(kids.begin(), kids.end(), [&](Window c) {
+                return client.is_viewable(c) && client.geometry(c) == Rect{0, 0, 1280, 1024};
+            });
+        },
+        5s));
+
+    // The other program's window is covered, and the cursor over ours is blank.
+    client.move_pointer(640, 512);
+    EXPECT_TRUE(wait_until([&] { return client.cursor_is_blank(); }, 3s));
+    Image shot = client.grab(100, 100, 400, 300);
+    EXPECT_EQ(shot.count_unlike(shot.bounds(), RGB{0, 200, 0}, 40), 400L * 300)
+        << "the other window shows through";
+    EXPECT_TRUE(saver.running());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Modes, ViewerWindow,
+    testing::Values(WindowCase{false, {"/S"}}, WindowCase{false, {}},
+                    WindowCase{true, {"/S"}}, WindowCase{true, {}}),
+    [](const testing::TestParamInfo<WindowCase>& info) {
+        return std::string(info.param.window_manager ? "WithWindowManager" : "Bare") +
+               (info.param.args.empty() ? "EmptyCommandLine" : "SwitchS");
+    });
+
+TEST(ViewerWindow, SecondStartShowsNothingAndEndsAtOnce) {
+    XvfbServer server(XvfbOptions{1280, 1024});
+    XClient client(server);
+    ProgramRun first({"/S"}, server.env());
+    ASSERT_TRUE(wait_until([&] { return client.find_window_by_caption(kCaption).size() == 1; }, 10s));
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"/S"}, std::vector<std::string>{"/s"},
+          std::vector<std::string>{}}) {
+        RunResult second = run_and_wait(args, server.env(), 5s);
+        EXPECT_EQ(second.status, 0);
+        EXPECT_EQ(client.find_window_by_caption(kCaption).size(), 1u);
+    }
+    EXPECT_TRUE(first.running());
+}
+
+TEST(ViewerWindow, UnknownSwitchesShowNothing) {
+    XvfbServer server(XvfbOptions{1280, 1024});
+    XClient client(server);
+    for (const char* arg : {"S", "/", "/X", "xyz"}) {
+        RunResult run = run_and_wait({arg}, server.env(), 5s);
+        EXPECT_EQ(run.status, 0) << arg;
+        EXPECT_TRUE(client.find_window_by_caption(kCaption).empty()) << arg;
+    }
+}
+
+TEST(ViewerWindow, ClosingTheWindowEndsTheProgramCleanly) {
+    for (bool wm : {false, true}) {
+        XvfbServer server(XvfbOptions{1280, 1024, true, wm});
+        XClient client(server);
+        ProgramRun saver({"/S"}, server.env());
+        std::vector<Window> found;
+        ASSERT_TRUE(wait_until([&] { return (found = client.find_window_by_caption(kCaption)).size() == 1; }, 10s));
+        client.send_wm_delete(found[0]);
+        EXPECT_EQ(saver.wait_exit(5s), 0) << "window manager: " << wm;
+    }
+}
+
+TEST(ViewerWindow, WithoutOpenGlOneFatalErrorBoxThenFailureStatus) {
+    XvfbServer server(XvfbOptions{1280, 1024, false});
+    XClient client(server);
+    ASSERT_FALSE(client.has_extension("GLX"));
+    ProgramRun saver({"/S"}, server.env());
+    const std::string title = "Fatal Error In Tobrenza Sanal Tur";
+    std::vector<Window> boxes;
+    ASSERT_TRUE(wait_until([&] { return !(boxes = client.find_window_by_caption(title)).empty(); }, 10s))
+        << saver.stderr_text();
+    EXPECT_EQ(boxes.size(), 1u);
+    Window box = boxes[0];
+    ASSERT_TRUE(client.wait_viewable(box));
+
+    std::vector<std::string> texts, kinds;
+    for (Window c : client.children(box)) {
+        texts.push_back(client.caption(c).value_or(""));
+        kinds.push_back(client.wm_class(c).value_or(WmClass{}).class_name);
+    }
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "Fatal Error: Could not retrieve pixel format!"),
+              texts.end());
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "OK"), texts.end());
+    EXPECT_NE(std::find(kinds.begin(), kinds.end(), "StopIcon"), kinds.end());
+    EXPECT_EQ(std::count(kinds.begin(), kinds.end(), "Button"), 1);
+    // The stop icon is drawn: red shows in the box.
+    auto g = client.geometry(box);
+    ASSERT_TRUE(g);
+    Image shot = client.grab(*g);
+    EXPECT_LT(shot.count_unlike(shot.bounds(), RGB{196, 43, 28}, 30), long(g->w) * g->h);
+
+    // No second box follows, and closing it ends the process with a failure status.
+    client.press_key(XK_Return);
+    auto status = saver.wait_exit(5s);
+    ASSERT_TRUE(status);
+    EXPECT_NE(*status, 0);
+    EXPECT_FALSE(saver.killed_by_signal());
+    EXPECT_TRUE(client.find_window_by_caption("Tobrenza Sanal Tur").empty());
+}
+
+TEST(ViewerWindow, LosingTheServerEndsWithFailureAndOneLine) {
+    auto server = std::make_unique<XvfbServer>(XvfbOptions{1280, 1024});
+    ProgramRun saver({"/S"}, server->env());
+    {
+        XClient client(*server);
+        ASSERT_TRUE(wait_until([&] { return client.find_window_by_caption(kCaption).size() == 1; }, 10s));
+    }
+    server.reset();
+    auto status = saver.wait_exit(5s);
+    ASSERT_TRUE(status);
+    EXPECT_NE(*status, 0);
+    EXPECT_FALSE(saver.killed_by_signal());
+    EXPECT_NE(saver.stderr_text().find("lost the connection to the X server"), std::string::npos)
+        << "status " << *status << " stderr: " << saver.stderr_text() << " stdout: " << saver.stdout_text();
+}
+
+} // namespace
