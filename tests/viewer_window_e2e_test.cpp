@@ -87,6 +87,48 @@ TEST(ViewerWindow, SecondStartShowsNothingAndEndsAtOnce) {
     EXPECT_TRUE(first.running());
 }
 
+TEST(ViewerWindow, AnyWindowWithTheCaptionKeepsTheSaverFromStarting) {
+    // Another program's window bearing the caption: hidden, or shown and framed by a
+    // reparenting window manager.
+    for (bool wm : {false, true}) {
+        XvfbServer server(XvfbOptions{1280, 1024, true, wm});
+        XClient client(server);
+        Window other = client.create_window(10, 10, 200, 100, kCaption, /*map=*/wm);
+        if (wm) {
+            ASSERT_NE(client.parent(other), client.root()) << "not framed";
+        }
+        RunResult run = run_and_wait({"/S"}, server.env(), 5s);
+        EXPECT_EQ(run.status, 0) << "window manager: " << wm;
+        EXPECT_EQ(client.find_window_by_caption(kCaption), std::vector<Window>{other});
+    }
+}
+
+TEST(ViewerWindow, BannersCentredForEveryScreenSize) {
+    struct Case {
+        int width, height, left, top;
+    };
+    for (Case c : {Case{1024, 768, 207, 344}, Case{800, 600, 95, 260}, Case{1280, 1024, 335, 472},
+                   Case{1366, 768, 378, 344}, Case{600, 400, -5, 160}}) {
+        XvfbServer server(XvfbOptions{c.width, c.height});
+        XClient client(server);
+        ProgramRun saver({"/S"}, server.env());
+        std::vector<Window> found;
+        ASSERT_TRUE(wait_until([&] { return (found = client.find_window_by_caption(kCaption)).size() == 1; }, 10s));
+        // The two banners are the 610×80 children of the drawing surface.
+        auto banners = [&] {
+            std::vector<Rect> places;
+            for (Window surface : client.children(found[0]))
+                for (Window child : client.children(surface))
+                    if (auto g = client.geometry(child); g && g->w == 610 && g->h == 80)
+                        places.push_back(*g);
+            return places;
+        };
+        Rect expected{c.left, c.top, 610, 80};
+        EXPECT_TRUE(wait_until([&] { return banners() == std::vector<Rect>{expected, expected}; }, 5s))
+            << c.width << "x" << c.height;
+    }
+}
+
 TEST(ViewerWindow, UnknownSwitchesShowNothing) {
     XvfbServer server(XvfbOptions{1280, 1024});
     XClient client(server);

@@ -8,6 +8,8 @@
 #include "viewer/gl_init.h"
 #include "viewer/wheel_hook.h"
 
+#include <exception>
+
 namespace viewer {
 namespace {
 
@@ -20,7 +22,7 @@ forms::FormSettings window_settings() {
     forms::FormSettings s;
     s.caption = kWindowCaption;
     s.state = forms::WindowState::Maximized;
-    s.border = forms::BorderStyle::None;
+    s.border = forms::BorderStyle::NoBorder;
     s.scale = forms::ScaleMode::Pixels;
     s.back_color = kWindowBackground;
     s.show_in_taskbar = false;
@@ -88,8 +90,12 @@ Form1::Form1()
 
 void Form1::wire_control(forms::PictureBox& b) {
     b.KeyDown = [this](std::int16_t& key_code, std::int16_t) { key_isle(key_code); };
+    // A failed mouse-look step is dropped; the tour's count restarts all the same.
     b.MouseMove = [this](std::int16_t, std::int16_t, float, float) {
-        opengl_hareket(fare::cursor_point.x, fare::cursor_point.y);
+        try {
+            opengl_hareket(fare::cursor_point.x, fare::cursor_point.y);
+        } catch (const std::exception&) {
+        }
         idle_ticks = 0;
     };
 }

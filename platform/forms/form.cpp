@@ -45,7 +45,7 @@ Form::Form(const FormSettings& settings) : s_(settings) {
     spec.proc = &Form::window_proc;
     spec.owner = this;
     hwnd_ = platform::win::create_window(spec);
-    platform::win::set_decorations(hwnd_, s_.border != BorderStyle::None);
+    platform::win::set_decorations(hwnd_, s_.border != BorderStyle::NoBorder);
     if (s_.border == BorderStyle::FixedSingle) platform::win::set_fixed_size(hwnd_, pw_, ph_);
     if (s_.icon && s_.icon->width() > 0)
         platform::win::set_icon(hwnd_, s_.icon->width(), s_.icon->height(),
@@ -54,6 +54,7 @@ Form::Form(const FormSettings& settings) : s_(settings) {
 }
 
 Form::~Form() {
+    if (hwnd_) DestroyWindow(hwnd_);
     g_forms.erase(std::remove(g_forms.begin(), g_forms.end(), this), g_forms.end());
     if (g_active == this) g_active = nullptr;
 }
@@ -78,7 +79,7 @@ void Form::Show() {
     if (!shown_once_) {
         shown_once_ = true;
         if (s_.state == WindowState::Maximized) {
-            if (s_.border == BorderStyle::None) platform::win::set_fullscreen(hwnd_, true);
+            if (s_.border == BorderStyle::NoBorder) platform::win::set_fullscreen(hwnd_, true);
             set_pixel_rect(0, 0, Screen.pixel_width(), Screen.pixel_height());
         } else if (s_.start_up == StartUpPosition::CenterScreen) {
             set_pixel_rect((Screen.pixel_width() - pw_) / 2, (Screen.pixel_height() - ph_) / 2,

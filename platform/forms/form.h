@@ -13,7 +13,7 @@ namespace forms {
 
 class Timer;
 
-enum class BorderStyle { None = 0, FixedSingle = 1 };
+enum class BorderStyle { NoBorder = 0, FixedSingle = 1 };
 enum class WindowState { Normal = 0, Maximized = 2 };
 enum class StartUpPosition { Manual = 0, CenterScreen = 2 };
 

@@ -43,7 +43,7 @@ PictureBox::PictureBox(Container& container, const PictureBoxSettings& settings)
 }
 
 PictureBox::~PictureBox() {
-    if (hwnd_) platform::win::clear_window_owner(hwnd_);
+    if (hwnd_) DestroyWindow(hwnd_);
 }
 
 void PictureBox::place() {

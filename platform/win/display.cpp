@@ -19,8 +19,8 @@ std::function<void(int)> g_end_hook;
 // Serials of the failed requests, so that an ErrorTrap can tell its own errors apart.
 unsigned long g_last_error_serial = 0;
 
-int on_x_error(Display*, XErrorEvent* e) {
-    g_last_error_serial = e->serial;
+int on_x_error(Display* d, XErrorEvent* e) {
+    if (d == g_display) g_last_error_serial = e->serial;
     return 0;
 }
 
@@ -100,9 +100,13 @@ Atom atom(const char* name) {
     return a;
 }
 
-ErrorTrap::ErrorTrap() : first_serial_(NextRequest(g_display)) {}
+ErrorTrap::ErrorTrap()
+    : first_serial_(NextRequest(g_display)), previous_(XSetErrorHandler(on_x_error)) {}
 
-ErrorTrap::~ErrorTrap() = default;
+ErrorTrap::~ErrorTrap() {
+    XSync(g_display, False);
+    XSetErrorHandler(previous_);
+}
 
 bool ErrorTrap::failed() {
     XSync(g_display, False);

@@ -15,8 +15,8 @@ int screen();
 Window root();
 Atom atom(const char* name);
 
-// Records the X errors of the requests made while it lives, instead of letting them pass.
-// Every X error is recorded and never ends the process; the trap only makes them visible.
+// Records the X errors of the requests made while it lives. Our error handler is put in
+// place for its lifetime, whatever handler another part of the process has installed.
 class ErrorTrap {
 public:
     ErrorTrap();
@@ -28,6 +28,7 @@ public:
 
 private:
     unsigned long first_serial_;
+    int (*previous_)(Display*, XErrorEvent*);
 };
 
 // The caption of a window: _NET_WM_NAME (UTF-8), else WM_NAME. Empty when none or on error.

@@ -1,0 +1,154 @@
+// The platform layer's promises that the program relies on: timers, focus, the cursor,
+// and X errors that never end the process.
+#include "tests/support/x_client.h"
+#include "tests/viewer_fixture.h"
+
+#include "platform/forms/form.h"
+#include "platform/forms/picture_box.h"
+#include "platform/forms/timer.h"
+#include "platform/win/message_loop.h"
+#include "platform/win/user32.h"
+#include "platform/win/x11.h"
+
+#include <chrono>
+#include <thread>
+#include <vector>
+
+using namespace testsupport;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+struct TestForm : forms::Form {
+    TestForm() : forms::Form(settings()) {}
+    static forms::FormSettings settings() {
+        forms::FormSettings s;
+        s.caption = "platform test form";
+        s.border = forms::BorderStyle::NoBorder;
+        s.scale = forms::ScaleMode::Pixels;
+        s.width = 300 * 15;
+        s.height = 200 * 15;
+        return s;
+    }
+    void Form_Load() override { ++loads; }
+    int loads = 0;
+};
+
+TEST(Timers, TickFromCreationAtTheMinimumIntervalWithoutCatchingUp) {
+    in_process_display();
+    TestForm form;
+    std::vector<Clock::time_point> ticks;
+    bool stall = false;
+    forms::Timer timer(form, 1, true, [&] {
+        ticks.push_back(Clock::now());
+        if (stall) {
+            stall = false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        }
+    });
+    pump_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(form.loads, 0);
+    ASSERT_GT(ticks.size(), 5u) << "ticks before the form is loaded";
+    // Never faster than every 10 ms, although 1 ms was asked for.
+    for (std::size_t i = 1; i < ticks.size(); ++i)
+        EXPECT_GE(ticks[i] - ticks[i - 1], std::chrono::microseconds(9500)) << i;
+    EXPECT_LE(ticks.size(), 31u);
+
+    // A tick that takes 200 ms is not followed by a burst of the ticks it held up.
+    stall = true;
+    pump_for(std::chrono::milliseconds(30));
+    std::size_t before = ticks.size();
+    pump_for(std::chrono::milliseconds(100));
+    EXPECT_LE(ticks.size() - before, 11u);
+}
+
+TEST(Timers, StoppedTimerAndUnloadedFormTickNoMore) {
+    in_process_display();
+    TestForm form;
+    int count = 0;
+    forms::Timer timer(form, 20, true, [&] { ++count; });
+    form.Load();
+    pump_for(std::chrono::milliseconds(100));
+    EXPECT_GT(count, 0);
+    form.Unload();
+    int after_unload = count;
+    pump_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(count, after_unload);
+    EXPECT_FALSE(timer.Enabled());
+}
+
+TEST(Focus, NeverTakenFromAnotherProgram) {
+    XvfbServer& server = in_process_display();
+    TestForm form;
+    forms::PictureBoxSettings ps;
+    ps.scale = forms::ScaleMode::Pixels;
+    ps.width = 100;
+    ps.height = 100;
+    forms::PictureBox box(form, ps);
+    form.Show();
+    pump_for(std::chrono::milliseconds(100));
+    // Shown, our window took the focus once; moving it among our own windows works.
+    box.SetFocus();
+    pump_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(GetFocus(), box.hWnd());
+    EXPECT_EQ(GetActiveWindow(), form.hWnd());
+
+    XClient other(server);
+    Window theirs = other.create_window(0, 0, 50, 50, "another program");
+    other.set_focus(theirs);
+    pump_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(GetActiveWindow(), 0);
+    for (int i = 0; i < 20; ++i) {
+        box.SetFocus();
+        pump_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_EQ(other.focused_window(), theirs);
+    EXPECT_EQ(GetActiveWindow(), 0);
+    EXPECT_EQ(GetFocus(), 0);
+    form.Unload();
+    pump_for(std::chrono::milliseconds(20));
+}
+
+TEST(Cursor, DisplayCountHidesBelowZero) {
+    XvfbServer& server = in_process_display();
+    TestForm form;
+    form.Show();
+    pump_for(std::chrono::milliseconds(50));
+    XClient client(server);
+    client.move_pointer(150, 100);
+    int start = ShowCursor(TRUE) - 1;
+    ShowCursor(FALSE);
+    EXPECT_EQ(ShowCursor(FALSE), start - 1);
+    pump_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(start - 1 < 0, client.cursor_is_blank());
+    EXPECT_EQ(ShowCursor(FALSE), start - 2);
+    EXPECT_EQ(ShowCursor(TRUE), start - 1);
+    EXPECT_EQ(ShowCursor(TRUE), start);
+    pump_for(std::chrono::milliseconds(20));
+    EXPECT_FALSE(client.cursor_is_blank());
+    form.Unload();
+    pump_for(std::chrono::milliseconds(20));
+}
+
+TEST(XErrors, NeverEndTheProcess) {
+    in_process_display();
+    constexpr HWND kNoWindow = 0x1FFFFFF;
+    RECT rect{1, 2, 3, 4};
+    EXPECT_EQ(IsWindow(kNoWindow), FALSE);
+    EXPECT_EQ(IsWindow(0), FALSE);
+    EXPECT_EQ(GetClientRect(kNoWindow, &rect), FALSE);
+    EXPECT_EQ(rect.right, 3) << "a failed call leaves the rectangle alone";
+    TestForm form;
+    forms::PictureBoxSettings ps;
+    forms::PictureBox box(form, ps);
+    EXPECT_EQ(SetParent(box.hWnd(), kNoWindow), 0);
+    // A request that fails outside any check is recorded and passed over.
+    Display* d = platform::x::display();
+    XMapWindow(d, static_cast<Window>(kNoWindow));
+    XSync(d, False);
+    EXPECT_EQ(IsWindow(box.hWnd()), TRUE);
+    EXPECT_EQ(FindWindowA(nullptr, "no window has this caption"), 0);
+    EXPECT_EQ(FindWindowA(nullptr, "platform test form"), form.hWnd());
+}
+
+} // namespace
