@@ -27,6 +27,8 @@ forms::FormSettings window_settings() {
     s.back_color = kWindowBackground;
     s.show_in_taskbar = false;
     s.start_up = forms::StartUpPosition::CenterScreen;
+    static const forms::StdPicture icon(assets::icon().data, assets::icon().size);
+    s.icon = &icon;
     return s;
 }
 
