@@ -2,6 +2,7 @@
 
 #include "platform/forms/screen.h"
 #include "platform/win/user32.h"
+#include "shell/preview_form.h"
 #include "shell/shell_state.h"
 #include "viewer/form1.h"
 
@@ -106,6 +107,7 @@ void Main() {
         viewer::Form1::instance().Show();
     } else if (sw == "/P") {
         state.preview_parent = window_handle_rule(argument_text);
+        FrmÖnizleme::instance().Load();
     } else if (sw == "/A") {
         // The password change.
     }

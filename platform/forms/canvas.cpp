@@ -19,17 +19,20 @@ using platform::win::pixel_of;
 namespace x = platform::x;
 
 XftFont* open_font(const Font& font) {
-    static std::map<std::tuple<std::string, float, bool, bool>, XftFont*> cache;
-    auto key = std::make_tuple(font.name, font.size_pt, font.bold, font.italic);
+    static std::map<std::tuple<std::string, float, bool, bool, int>, XftFont*> cache;
+    auto key = std::make_tuple(font.name, font.size_pt, font.bold, font.italic, font.charset);
     auto it = cache.find(key);
     if (it != cache.end()) return it->second;
     double pixels = font.size_pt * Screen.logical_dpi() / 72.0;
-    XftFont* f = XftFontOpen(x::display(), x::screen(), XFT_FAMILY, XftTypeString,
-                             font.name.c_str(), XFT_PIXEL_SIZE, XftTypeDouble, pixels,
-                             XFT_WEIGHT, XftTypeInteger,
-                             font.bold ? XFT_WEIGHT_BOLD : XFT_WEIGHT_MEDIUM, XFT_SLANT,
-                             XftTypeInteger, font.italic ? XFT_SLANT_ITALIC : XFT_SLANT_ROMAN,
-                             XFT_ANTIALIAS, XftTypeBool, True, nullptr);
+    // The Turkish character set asks for a face that holds the Turkish letters; with no
+    // language the list of properties ends before it.
+    const char* lang_key = font.charset == kTurkishCharset ? FC_LANG : nullptr;
+    XftFont* f =
+        XftFontOpen(x::display(), x::screen(), XFT_FAMILY, XftTypeString, font.name.c_str(),
+                    XFT_PIXEL_SIZE, XftTypeDouble, pixels, XFT_WEIGHT, XftTypeInteger,
+                    font.bold ? XFT_WEIGHT_BOLD : XFT_WEIGHT_MEDIUM, XFT_SLANT, XftTypeInteger,
+                    font.italic ? XFT_SLANT_ITALIC : XFT_SLANT_ROMAN, XFT_ANTIALIAS, XftTypeBool,
+                    True, lang_key, XftTypeString, "tr", nullptr);
     cache.emplace(key, f);
     return f;
 }
