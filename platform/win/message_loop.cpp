@@ -110,14 +110,17 @@ void set_focus_listener(std::function<void(HWND)> listener) {
 
 void pump_messages(std::chrono::milliseconds max_wait) {
     Display* d = x::display();
+    bool handled = false;
     while (XPending(d)) {
         XEvent e;
         XNextEvent(d, &e);
         translate(e);
+        handled = true;
     }
-    auto next = run_due_timers();
-    if (XPending(d)) return;
-    auto wait = next ? std::min(*next, max_wait) : max_wait;
+    TimerRun timers = run_due_timers();
+    // Whatever was handled may have ended the loop's purpose: let the caller look first.
+    if (handled || timers.ticked || XPending(d)) return;
+    auto wait = timers.next ? std::min(*timers.next, max_wait) : max_wait;
     pollfd pfd{ConnectionNumber(d), POLLIN, 0};
     poll(&pfd, 1, static_cast<int>(wait.count()));
 }

@@ -42,7 +42,8 @@ void set_timer_interval(TimerId id, int interval_ms) {
 
 void kill_timer(TimerId id) { g_timers.erase(id); }
 
-std::optional<std::chrono::milliseconds> run_due_timers() {
+TimerRun run_due_timers() {
+    TimerRun run;
     std::vector<TimerId> due;
     auto now = Clock::now();
     for (auto& [id, t] : g_timers)
@@ -54,19 +55,19 @@ std::optional<std::chrono::milliseconds> run_due_timers() {
         it->second.due = started + it->second.interval;
         it->second.ticking = true;
         auto on_tick = it->second.on_tick; // the timer may be killed while it ticks
+        run.ticked = true;
         on_tick();
         it = g_timers.find(id);
         if (it != g_timers.end()) it->second.ticking = false;
     }
-    std::optional<std::chrono::milliseconds> wait;
     now = Clock::now();
     for (auto& [id, t] : g_timers) {
         if (t.ticking) continue;
         auto left = std::chrono::ceil<std::chrono::milliseconds>(t.due - now);
         if (left.count() < 0) left = std::chrono::milliseconds(0);
-        if (!wait || left < *wait) wait = left;
+        if (!run.next || left < *run.next) run.next = left;
     }
-    return wait;
+    return run;
 }
 
 } // namespace platform::win

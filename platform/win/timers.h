@@ -6,7 +6,12 @@
 
 namespace platform::win {
 
-// Ticks every timer that is due; answers how long until the next one is due, if any.
-std::optional<std::chrono::milliseconds> run_due_timers();
+struct TimerRun {
+    bool ticked = false; // a timer ticked
+    std::optional<std::chrono::milliseconds> next; // how long until the next one is due
+};
+
+// Ticks every timer that is due.
+TimerRun run_due_timers();
 
 } // namespace platform::win
