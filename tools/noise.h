@@ -12,18 +12,32 @@ struct V3 {
     float x = 0, y = 0, z = 0;
 };
 
-inline V3 operator+(V3 a, V3 b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
-inline V3 operator-(V3 a, V3 b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-inline V3 operator*(V3 a, float s) { return {a.x * s, a.y * s, a.z * s}; }
-inline float dot(V3 a, V3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-inline V3 normalize(V3 a) { return a * (1.0f / std::sqrt(dot(a, a))); }
+inline V3 operator+(V3 a, V3 b) {
+    return {a.x + b.x, a.y + b.y, a.z + b.z};
+}
+inline V3 operator-(V3 a, V3 b) {
+    return {a.x - b.x, a.y - b.y, a.z - b.z};
+}
+inline V3 operator*(V3 a, float s) {
+    return {a.x * s, a.y * s, a.z * s};
+}
+inline float dot(V3 a, V3 b) {
+    return a.x * b.x + a.y * b.y + a.z * b.z;
+}
+inline V3 normalize(V3 a) {
+    return a * (1.0f / std::sqrt(dot(a, a)));
+}
 
-inline float clamp01(float v) { return v < 0 ? 0 : (v > 1 ? 1 : v); }
+inline float clamp01(float v) {
+    return v < 0 ? 0 : (v > 1 ? 1 : v);
+}
 inline float smoothstep(float e0, float e1, float v) {
     float t = clamp01((v - e0) / (e1 - e0));
     return t * t * (3 - 2 * t);
 }
-inline float lerp(float a, float b, float t) { return a + (b - a) * t; }
+inline float lerp(float a, float b, float t) {
+    return a + (b - a) * t;
+}
 
 inline std::uint32_t hash32(std::uint32_t x) {
     x ^= x >> 16;
@@ -43,7 +57,9 @@ inline std::uint32_t hash3(int x, int y, int z, std::uint32_t seed) {
 }
 
 // Uniform in [0, 1) from a hash.
-inline float unit(std::uint32_t h) { return float(h >> 8) * (1.0f / 16777216.0f); }
+inline float unit(std::uint32_t h) {
+    return float(h >> 8) * (1.0f / 16777216.0f);
+}
 
 // Improved Perlin noise: gradients picked by hash from the 12 cube-edge directions.
 // Output is roughly in [-1, 1].

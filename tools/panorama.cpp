@@ -19,8 +19,8 @@ constexpr float kDeg = kPi / 180.0f;
 constexpr float kSunAz = 62 * kDeg;
 constexpr float kSunEl = 17 * kDeg;
 constexpr float kSunRadius = 0.75f * kDeg;
-constexpr float kLandAz = kSunAz + 170 * kDeg; // the meadow lies behind the viewer
-constexpr float kEyeHeight = 1.7f;              // metres above the water
+constexpr float kLandAz = kSunAz + 170 * kDeg; // the meadow lies opposite the sun
+constexpr float kEyeHeight = 1.7f;             // metres above the water
 
 const V3 kSun = {std::cos(kSunEl) * std::cos(kSunAz), std::sin(kSunEl),
                  std::cos(kSunEl) * std::sin(kSunAz)};
@@ -40,7 +40,9 @@ V3 ring(float az, float radius, float z = 0) {
     return {radius * std::cos(az), z, radius * std::sin(az)};
 }
 
-float angle_between(V3 a, V3 b) { return std::acos(std::fmin(1.0f, dot(a, b))); }
+float angle_between(V3 a, V3 b) {
+    return std::acos(std::fmin(1.0f, dot(a, b)));
+}
 
 // Sky without clouds: the blue gradient, the sun and its glow.
 Rgb sky_base(V3 d) {
@@ -51,7 +53,8 @@ Rgb sky_base(V3 d) {
     const float a = angle_between(d, kSun);
     const float near_horizon = std::exp(-el * 5);
     c = c + kWarm * (0.30f * std::exp(-a * 2.2f) * (0.4f + near_horizon));
-    c = c + kWarm * (0.9f * std::exp(-a * 11)) + Rgb{1.0f, 0.9f, 0.75f} * (2.5f * std::exp(-a * 70));
+    c = c + kWarm * (0.9f * std::exp(-a * 11)) +
+        Rgb{1.0f, 0.9f, 0.75f} * (2.5f * std::exp(-a * 70));
     if (a < kSunRadius * 1.3f) {
         const float edge = smoothstep(kSunRadius * 1.05f, kSunRadius * 0.9f, a);
         const float limb = 1 - 0.25f * (a / kSunRadius) * (a / kSunRadius);
@@ -61,7 +64,9 @@ Rgb sky_base(V3 d) {
 }
 
 // Where the horizon haze and the mountains' aerial perspective take their colour from.
-Rgb haze_colour(float az) { return sky_base(direction(az, 1.2f * kDeg)) * 0.97f; }
+Rgb haze_colour(float az) {
+    return sky_base(direction(az, 1.2f * kDeg)) * 0.97f;
+}
 
 struct Painter {
     float pixel; // angle covered by one pixel, for choosing how much detail to draw
@@ -83,7 +88,7 @@ float octaves_for(float f, float footprint, float most) {
 Rgb Painter::sky(V3 d) const {
     Rgb c = sky_base(d);
     if (d.y < 0.02f) return c;
-    const float fade = smoothstep(0.02f, 0.22f, d.y) * (1 - smoothstep(0.86f, 0.97f, d.y));
+    const float fade = smoothstep(0.02f, 0.22f, d.y) * (1 - smoothstep(0.975f, 0.997f, d.y));
     if (fade <= 0) return c;
 
     const float px = d.x / d.y, pz = d.z / d.y; // on the cloud layer, one unit up
@@ -91,23 +96,27 @@ Rgb Painter::sky(V3 d) const {
     const float oct = octaves_for(f, pixel / (d.y * d.y), 7);
     const V3 p = {px * f + 5.0f, 0.37f, pz * f - 3.0f}; // placed to leave the sun clear
     const float broad = fbm({px * 0.09f, 5.5f, pz * 0.09f}, 3, 71);
-    const float n = fbm(p, oct, 17) + 0.45f * broad;
+    const float thin = 0.55f * smoothstep(0.70f, 0.985f, d.y); // fewer clouds overhead
+    const float n = fbm(p, oct, 17) + 0.45f * broad - thin;
     const float cover = smoothstep(0.02f, 0.55f, n) * fade;
     if (cover <= 0.001f) return c;
 
     // Brighter on the edges that face the sun, greyer in the thick middle.
     const V3 toward = {kSun.x * 0.12f, 0, kSun.z * 0.12f};
-    const float n2 = fbm(p + toward, std::fmin(oct, 5.0f), 17) + 0.45f * broad;
+    const float n2 = fbm(p + toward, std::fmin(oct, 5.0f), 17) + 0.45f * broad - thin;
     const float lit = clamp01(0.62f + (n - n2) * 3.2f) * (1 - 0.35f * smoothstep(0.35f, 0.9f, n));
     Rgb cloud = mix(Rgb{0.42f, 0.47f, 0.60f}, Rgb{1.08f, 1.02f, 0.95f}, lit);
     const float a = angle_between(d, kSun);
     cloud = cloud + kWarm * ((1.2f * std::exp(-a * 9)) * (1.1f - cover)); // silver lining
-    cloud = mix(cloud, haze_colour(std::atan2(d.z, d.x)), 0.55f * (1 - smoothstep(0.02f, 0.3f, d.y)));
+    cloud =
+        mix(cloud, haze_colour(std::atan2(d.z, d.x)), 0.55f * (1 - smoothstep(0.02f, 0.3f, d.y)));
     return mix(c, cloud, cover);
 }
 
 // Elevation of the far shore of the lake, just below the horizon.
-float shore(float az) { return -(0.18f + 0.30f * (0.5f + 0.5f * fbm(ring(az, 2.2f), 3, 5))) * kDeg; }
+float shore(float az) {
+    return -(0.18f + 0.30f * (0.5f + 0.5f * fbm(ring(az, 2.2f), 3, 5))) * kDeg;
+}
 
 float far_top(float az) {
     const float mass = clamp01(0.55f + 0.6f * fbm(ring(az, 1.1f), 3, 11));
@@ -123,7 +132,9 @@ float mid_top(float az) {
 
 // Presence of the forested hills on the near side of the far shore: 0 leaves a gap that
 // shows the lake running right up to the distant ridges.
-float near_presence(float az) { return smoothstep(-0.25f, 0.1f, fbm(ring(az, 1.0f), 3, 31)); }
+float near_presence(float az) {
+    return smoothstep(-0.25f, 0.1f, fbm(ring(az, 1.0f), 3, 31));
+}
 
 // Conifer silhouettes along the near hills: one tree per cell around the circle.
 float tree_line(float az) {
@@ -160,7 +171,9 @@ float face_light(float az, float gx, float gy, float tilt) {
     return std::fmax(0.0f, dot(n, kSun));
 }
 
-Rgb lit(Rgb albedo, float light) { return albedo * (kSunLight * light + kSkyLight); }
+Rgb lit(Rgb albedo, float light) {
+    return albedo * (kSunLight * light + kSkyLight);
+}
 
 // Relief noise at a point of a hillside and its gradient, from central differences.
 struct Relief {
@@ -240,13 +253,15 @@ Rgb Painter::below_horizon(float az, float el) const {
     const float px = d.x * t, pz = d.z * t;
     const float dist = std::fmax(t * std::cos(el), 1e-4f);
     const float footprint = pixel * t / std::fmax(-d.y, 1e-3f);
-    const float detail = 1 - smoothstep(68 * kDeg, 86 * kDeg, -el); // calm toward the nadir
+    const float detail = 1 - smoothstep(60 * kDeg, 86 * kDeg, -el); // calm toward the nadir
 
     // Shore of the meadow, as a distance that depends on the direction plus a ragged edge.
-    const float sector = smoothstep(0.15f, 0.9f, std::cos(az - kLandAz) + 0.25f * fbm(ring(az, 1.2f), 2, 52));
+    const float sector =
+        smoothstep(0.15f, 0.9f, std::cos(az - kLandAz) + 0.25f * fbm(ring(az, 1.2f), 2, 52));
     const float reach = 1.2f + 1.6f * (0.5f + 0.5f * fbm(ring(az, 1.7f), 3, 51)) + 22 * sector;
-    const float ragged = 0.08f * fbm({px * 0.3f, 1.3f, pz * 0.3f}, 4, 53) +
-                         0.05f * fbm({px * 1.1f, 1.9f, pz * 1.1f}, octaves_for(1.1f, footprint, 4), 54);
+    const float ragged =
+        0.08f * fbm({px * 0.3f, 1.3f, pz * 0.3f}, 4, 53) +
+        0.05f * fbm({px * 1.1f, 1.9f, pz * 1.1f}, octaves_for(1.1f, footprint, 4), 54);
     const float edge = dist / reach + ragged * detail;
     const float inland = (1 - edge) * reach; // metres from the waterline, negative in the lake
     const Rgb ground_light = kSunLight * std::sin(kSunEl) + kSkyLight;
@@ -255,13 +270,16 @@ Rgb Painter::below_horizon(float az, float el) const {
         const float oct = octaves_for(0.12f, footprint, 8);
         const float big = fbm({px * 0.12f, 2.1f, pz * 0.12f}, oct, 61) * (0.4f + 0.6f * detail);
         const float dry = fbm({px * 0.05f, 3.3f, pz * 0.05f}, 3, 63);
-        const float fine = fbm({px * 3.0f, 4.2f, pz * 3.0f}, std::fmax(0.0f, oct - 4.6f), 62) * detail;
-        Rgb grass = mix(Rgb{0.042f, 0.080f, 0.020f}, Rgb{0.095f, 0.130f, 0.035f}, clamp01(0.5f + big));
+        const float fine =
+            fbm({px * 3.0f, 4.2f, pz * 3.0f}, std::fmax(0.0f, oct - 4.6f), 62) * detail;
+        Rgb grass =
+            mix(Rgb{0.042f, 0.080f, 0.020f}, Rgb{0.095f, 0.130f, 0.035f}, clamp01(0.5f + big));
         grass = mix(grass, Rgb{0.15f, 0.14f, 0.06f}, 0.5f * smoothstep(0.1f, 0.6f, dry));
         // Blades stand upright, so near the viewer they show as streaks running straight
         // away from the feet: noise stretched along the radius.
-        const float blades = fbm(ring(az, 140, std::log(dist) * 5), 3, 66) *
-                             (1 - smoothstep(2.5f, 9.0f, dist)) * detail;
+        const float blades = fbm(ring(az, 260, std::log(dist) * 18), 3, 66) *
+                             (1 - smoothstep(3.0f, 7.0f, dist)) *
+                             (1 - smoothstep(45 * kDeg, 65 * kDeg, -el));
         grass = grass * (0.85f + 0.3f * fine) * (1 + 0.35f * blades);
         // A few small flowers near the viewer.
         const float cell = 0.35f;
@@ -272,8 +290,8 @@ Rgb Painter::below_horizon(float az, float el) const {
         const float r = std::hypot(px - cx, pz - cz);
         const float radius = 0.018f;
         const float cover = smoothstep(radius + footprint, radius - footprint * 0.5f, r) *
-                            smoothstep(0.02f, 0.006f, footprint) *
-                            (1 - smoothstep(35 * kDeg, 55 * kDeg, -el)) *
+                            smoothstep(0.045f, 0.015f, footprint) *
+                            (1 - smoothstep(40 * kDeg, 62 * kDeg, -el)) *
                             float(unit(h ^ 0x55u) < 0.3f);
         const float kind = unit(hash32(h ^ 0x1234u));
         const Rgb petal = kind < 0.5f   ? Rgb{0.70f, 0.68f, 0.60f}
@@ -295,7 +313,7 @@ Rgb Painter::below_horizon(float az, float el) const {
     const float oct = octaves_for(f, footprint, 5);
     const float e = 0.04f;
     auto wave = [&](float x, float z) { return fbm({x * f * 0.35f, 9.1f, z * f * 1.6f}, oct, 81); };
-    const float amp = 0.0045f * detail * (0.25f + 0.75f * std::exp(-dist / 80));
+    const float amp = 0.0045f * detail * (0.3f + 1.0f * std::exp(-dist / 50));
     const float sx = amp * (wave(px + e, pz) - wave(px - e, pz)) / (2 * e);
     const float sz = amp * (wave(px, pz + e) - wave(px, pz - e)) / (2 * e);
     const V3 n = normalize({-sx, 1, -sz});
@@ -366,8 +384,9 @@ Image render_panorama(int size) {
                 const std::uint32_t h = hash3(x, y, 0, 99);
                 const float dither = (unit(h) + unit(hash32(h)) - 1) / 255.0f *
                                      (1 - smoothstep(80 * kDeg, 85 * kDeg, std::fabs(el)));
-                img.set(x, y,
-                        {to_srgb(sum.r) + dither, to_srgb(sum.g) + dither, to_srgb(sum.b) + dither});
+                img.set(
+                    x, y,
+                    {to_srgb(sum.r) + dither, to_srgb(sum.g) + dither, to_srgb(sum.b) + dither});
             }
         }
     };
