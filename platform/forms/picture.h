@@ -22,6 +22,8 @@ public:
     const std::vector<std::uint8_t>& rgb() const;
     // Lets go of the decoded pixels; they are decoded again when needed.
     void release() const;
+    // Whether the decoded pixels are held at the moment.
+    bool decoded() const { return !rgb_.empty(); }
 
     const unsigned char* data() const { return data_; }
     std::size_t size() const { return size_; }

@@ -1,0 +1,179 @@
+#include "platform/forms/files.h"
+
+#include <array>
+#include <cerrno>
+#include <cstdlib>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace forms {
+namespace {
+
+constexpr int kFirstNumber = 1;
+constexpr int kLastNumber = 255;
+
+// Descriptors of the open files by number; -1 where none is open.
+std::array<int, kLastNumber + 1> g_open = [] {
+    std::array<int, kLastNumber + 1> a{};
+    a.fill(-1);
+    return a;
+}();
+
+// Closes a descriptor when it goes out of scope.
+class Fd {
+  public:
+    explicit Fd(int fd) : fd_(fd) {}
+    ~Fd() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    int get() const { return fd_; }
+    bool ok() const { return fd_ >= 0; }
+
+  private:
+    int fd_;
+};
+
+// Opens a folder without following a link in its place, and keeps it only when it belongs
+// to the user and no one else may write in it: nothing in it can then be planted by others.
+int open_private_folder(const std::string& path) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return -1;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid() ||
+        (st.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// Splits a path into its folder, opened as open_private_folder does, and the last name.
+int open_parent(const std::string& path, std::string& leaf) {
+    std::string::size_type slash = path.find_last_of('/');
+    std::string folder = slash == std::string::npos ? "." : path.substr(0, slash);
+    if (folder.empty()) folder = "/";
+    leaf = slash == std::string::npos ? path : path.substr(slash + 1);
+    if (leaf.empty() || leaf == "." || leaf == "..") return -1;
+    return open_private_folder(folder);
+}
+
+bool valid_number(int n) {
+    return n >= kFirstNumber && n <= kLastNumber;
+}
+
+bool open_as(const std::string& path, int file_number, int flags, mode_t mode) {
+    if (!valid_number(file_number) || g_open[file_number] >= 0) return false;
+    std::string leaf;
+    Fd folder(open_parent(path, leaf));
+    if (!folder.ok()) return false;
+    // O_NONBLOCK: a FIFO in the file's place must not hang the open; it is refused below.
+    int fd = ::openat(folder.get(), leaf.c_str(),
+                      flags | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, mode);
+    if (fd < 0) return false;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return false;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    g_open[file_number] = fd;
+    return true;
+}
+
+std::string user_id() {
+    return std::to_string(static_cast<unsigned long>(::geteuid()));
+}
+
+} // namespace
+
+std::string private_runtime_folder() {
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    if (runtime && runtime[0] == '/') {
+        Fd fd(open_private_folder(runtime));
+        if (fd.ok()) return runtime;
+    }
+    const char* tmp = std::getenv("TMPDIR");
+    std::string base = tmp && tmp[0] == '/' ? tmp : "/tmp";
+    std::string folder = base + "/tobrenza-" + user_id();
+    ::mkdir(folder.c_str(), 0700); // an existing one is checked like a new one
+    Fd fd(open_private_folder(folder));
+    return fd.ok() ? folder : std::string();
+}
+
+int FreeFile() {
+    for (int n = kFirstNumber; n <= kLastNumber; ++n)
+        if (g_open[n] < 0) return n;
+    return 0;
+}
+
+bool Kill(const std::string& path) {
+    std::string leaf;
+    Fd folder(open_parent(path, leaf));
+    return folder.ok() && ::unlinkat(folder.get(), leaf.c_str(), 0) == 0;
+}
+
+bool MkDir(const std::string& path) {
+    std::string leaf;
+    Fd folder(open_parent(path, leaf));
+    return folder.ok() && ::mkdirat(folder.get(), leaf.c_str(), 0700) == 0;
+}
+
+bool RmDir(const std::string& path) {
+    std::string leaf;
+    Fd folder(open_parent(path, leaf));
+    return folder.ok() && ::unlinkat(folder.get(), leaf.c_str(), AT_REMOVEDIR) == 0;
+}
+
+bool OpenForReading(const std::string& path, int file_number) {
+    return open_as(path, file_number, O_RDONLY, 0);
+}
+
+bool OpenForWriting(const std::string& path, int file_number) {
+    return open_as(path, file_number, O_WRONLY | O_CREAT | O_EXCL, 0600);
+}
+
+std::size_t Get(int file_number, void* buffer, std::size_t count) {
+    if (!valid_number(file_number) || g_open[file_number] < 0) return 0;
+    auto* out = static_cast<char*>(buffer);
+    std::size_t done = 0;
+    while (done < count) {
+        ssize_t n = ::read(g_open[file_number], out + done, count - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        done += static_cast<std::size_t>(n);
+    }
+    return done;
+}
+
+long long LOF(int file_number) {
+    struct stat st {};
+    if (!valid_number(file_number) || g_open[file_number] < 0 ||
+        ::fstat(g_open[file_number], &st) != 0)
+        return -1;
+    return static_cast<long long>(st.st_size);
+}
+
+bool Put(int file_number, const void* data, std::size_t count) {
+    if (!valid_number(file_number) || g_open[file_number] < 0) return false;
+    const auto* in = static_cast<const char*>(data);
+    std::size_t done = 0;
+    while (done < count) {
+        ssize_t n = ::write(g_open[file_number], in + done, count - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+bool Close(int file_number) {
+    if (!valid_number(file_number) || g_open[file_number] < 0) return false;
+    int fd = g_open[file_number];
+    g_open[file_number] = -1;
+    return ::close(fd) == 0;
+}
+
+} // namespace forms

@@ -1,0 +1,273 @@
+// The temporary texture file's safe handling: the private runtime folder, file operations
+// that never act through a planted link, and the BMP that the picture save writes.
+#include "platform/forms/files.h"
+#include "platform/forms/picture.h"
+#include "platform/forms/save_picture.h"
+#include "tests/bmp_fixture.h"
+#include "tests/support/process.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <future>
+#include <ostream>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace testsupport {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Sets an environment variable for one scope.
+class ScopedEnv {
+  public:
+    ScopedEnv(const char* name, const char* value) : name_(name) {
+        if (const char* old = std::getenv(name)) old_ = old;
+        value ? setenv(name, value, 1) : unsetenv(name);
+    }
+    ~ScopedEnv() { old_ ? setenv(name_, old_->c_str(), 1) : unsetenv(name_); }
+
+  private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
+mode_t mode_of(const std::string& path) {
+    struct stat st {};
+    lstat(path.c_str(), &st);
+    return st.st_mode & 07777;
+}
+
+// --- the private runtime folder ---
+
+struct FolderCase {
+    const char* name;
+    // Prepares the folder named by XDG_RUNTIME_DIR (nullptr: unset) inside `scratch`.
+    std::optional<std::string> (*runtime)(const std::string& scratch);
+    bool runtime_used;
+};
+
+const FolderCase kFolderCases[] = {
+    {"private_folder", [](const std::string& d) -> std::optional<std::string> { return d; }, true},
+    {"unset", [](const std::string&) -> std::optional<std::string> { return std::nullopt; }, false},
+    {"relative", [](const std::string&) -> std::optional<std::string> { return "run"; }, false},
+    {"group_writable",
+     [](const std::string& d) -> std::optional<std::string> {
+         chmod(d.c_str(), 0770);
+         return d;
+     },
+     false},
+    {"link_to_private_folder",
+     [](const std::string& d) -> std::optional<std::string> {
+         fs::create_directory_symlink(d, d + "/../link");
+         return d + "/../link";
+     },
+     false},
+    {"missing", [](const std::string& d) -> std::optional<std::string> { return d + "/gone"; },
+     false},
+};
+
+void PrintTo(const FolderCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class PrivateRuntimeFolder : public testing::TestWithParam<FolderCase> {};
+
+TEST_P(PrivateRuntimeFolder, UsesXdgRuntimeDirOnlyWhenNoOneElseCanWriteIt) {
+    TempDir scratch, tmp;
+    fs::create_directory(scratch.file("run"));
+    chmod(scratch.file("run").c_str(), 0700);
+    std::optional<std::string> runtime = GetParam().runtime(scratch.file("run"));
+    ScopedEnv xdg("XDG_RUNTIME_DIR", runtime ? runtime->c_str() : nullptr);
+    ScopedEnv tmpdir("TMPDIR", tmp.path().c_str());
+
+    std::string folder = forms::private_runtime_folder();
+    if (GetParam().runtime_used) {
+        EXPECT_EQ(folder, *runtime);
+    } else {
+        std::string fallback = tmp.file("tobrenza-" + std::to_string(geteuid()));
+        EXPECT_EQ(folder, fallback);
+        EXPECT_EQ(mode_of(fallback), 0700u);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PrivateRuntimeFolder, testing::ValuesIn(kFolderCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(PrivateRuntimeFolderFallback, RefusesAFallbackPlaceTakenByALinkOrAnotherUsersFolder) {
+    TempDir tmp, elsewhere;
+    ScopedEnv xdg("XDG_RUNTIME_DIR", nullptr);
+    ScopedEnv tmpdir("TMPDIR", tmp.path().c_str());
+    std::string place = tmp.file("tobrenza-" + std::to_string(geteuid()));
+
+    fs::create_directory_symlink(elsewhere.path(), place);
+    EXPECT_EQ(forms::private_runtime_folder(), "");
+    fs::remove(place);
+
+    fs::create_directory(place);
+    chmod(place.c_str(), 0700);
+    if (chown(place.c_str(), 65534, 65534) != 0) GTEST_SKIP() << "cannot give a folder away";
+    EXPECT_EQ(forms::private_runtime_folder(), "");
+}
+
+// --- file operations next to planted links ---
+
+class LinkedPlaces : public testing::Test {
+  protected:
+    TempDir base, outside;
+    std::string folder() const { return base.file("quendol"); }
+    std::string file() const { return base.file("quendol/marvilet.com"); }
+};
+
+TEST_F(LinkedPlaces, AFolderLinkIsNeitherWrittenThroughNorRemoved) {
+    write_file(outside.file("marvilet.com"), "theirs");
+    fs::create_directory_symlink(outside.path(), folder());
+
+    EXPECT_FALSE(forms::Kill(file()));
+    EXPECT_FALSE(forms::RmDir(folder()));
+    EXPECT_FALSE(forms::MkDir(folder()));
+    int n = forms::FreeFile();
+    EXPECT_FALSE(forms::OpenForWriting(file(), n));
+    EXPECT_FALSE(forms::OpenForReading(file(), n));
+    EXPECT_FALSE(forms::SavePicture(forms::StdPicture(nullptr, 0), file()));
+
+    EXPECT_TRUE(fs::is_symlink(folder()));
+    EXPECT_EQ(read_text(outside.file("marvilet.com")), "theirs");
+    EXPECT_EQ(std::distance(fs::directory_iterator(outside.path()), {}), 1);
+}
+
+TEST_F(LinkedPlaces, AFileLinkIsNeverOpenedAndKillRemovesOnlyTheLink) {
+    ASSERT_TRUE(forms::MkDir(folder()));
+    EXPECT_EQ(mode_of(folder()), 0700u);
+    write_file(outside.file("target"), "theirs");
+    fs::create_symlink(outside.file("target"), file());
+    fs::create_symlink(outside.file("new"), base.file("quendol/dangling"));
+
+    int n = forms::FreeFile();
+    EXPECT_FALSE(forms::OpenForWriting(file(), n));
+    EXPECT_FALSE(forms::OpenForReading(file(), n));
+    EXPECT_FALSE(forms::OpenForWriting(base.file("quendol/dangling"), n));
+    std::vector<unsigned char> ppm = make_ppm(2, 2);
+    EXPECT_FALSE(forms::SavePicture(forms::StdPicture(ppm.data(), ppm.size()), file()));
+    EXPECT_EQ(read_text(outside.file("target")), "theirs");
+    EXPECT_FALSE(fs::exists(outside.file("new")));
+
+    EXPECT_TRUE(forms::Kill(file()));
+    EXPECT_FALSE(fs::is_symlink(file()));
+    EXPECT_EQ(read_text(outside.file("target")), "theirs");
+    EXPECT_TRUE(forms::SavePicture(forms::StdPicture(ppm.data(), ppm.size()), file()));
+    EXPECT_EQ(mode_of(file()), 0600u);
+}
+
+TEST_F(LinkedPlaces, AFolderOthersCanWriteIsNotUsed) {
+    fs::create_directory(folder());
+    chmod(folder().c_str(), 0777);
+    int n = forms::FreeFile();
+    EXPECT_FALSE(forms::OpenForWriting(file(), n));
+    EXPECT_FALSE(fs::exists(file()));
+}
+
+TEST_F(LinkedPlaces, AFifoInTheFilesPlaceIsRefusedWithoutHanging) {
+    ASSERT_TRUE(forms::MkDir(folder()));
+    ASSERT_EQ(mkfifo(file().c_str(), 0600), 0);
+    auto opened = std::async(std::launch::async, [this] {
+        int n = forms::FreeFile();
+        bool ok = forms::OpenForReading(file(), n);
+        forms::Close(n);
+        return ok;
+    });
+    ASSERT_EQ(opened.wait_for(std::chrono::seconds(5)), std::future_status::ready);
+    EXPECT_FALSE(opened.get());
+}
+
+TEST_F(LinkedPlaces, ReadsGoOnFromTheCurrentPositionAndStopAtTheEnd) {
+    ASSERT_TRUE(forms::MkDir(folder()));
+    write_file(file(), "abcdef");
+    int n = forms::FreeFile();
+    ASSERT_TRUE(forms::OpenForReading(file(), n));
+    EXPECT_NE(forms::FreeFile(), n);
+    EXPECT_FALSE(forms::OpenForReading(file(), n)); // the number is taken
+    char buf[8] = {};
+    EXPECT_EQ(forms::Get(n, buf, 4), 4u);
+    EXPECT_EQ(forms::Get(n, buf + 4, 4), 2u);
+    EXPECT_EQ(std::string(buf), "abcdef");
+    EXPECT_EQ(forms::LOF(n), 6);
+    EXPECT_TRUE(forms::Close(n));
+    EXPECT_EQ(forms::Get(n, buf, 4), 0u);
+    EXPECT_FALSE(forms::Close(n));
+}
+
+// --- the picture save ---
+
+struct SaveCase {
+    int width, height;
+};
+
+void PrintTo(const SaveCase& c, std::ostream* os) {
+    *os << c.width << "x" << c.height;
+}
+
+class SavedBitmap : public testing::TestWithParam<SaveCase> {};
+
+std::uint32_t u32(const std::vector<std::uint8_t>& b, std::size_t at) {
+    return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | static_cast<std::uint32_t>(b[at + 3]) << 24;
+}
+std::uint16_t u16(const std::vector<std::uint8_t>& b, std::size_t at) {
+    return static_cast<std::uint16_t>(b[at] | b[at + 1] << 8);
+}
+
+TEST_P(SavedBitmap, IsAnUncompressed24BitBottomUpBgrBmpWithPaddedRows) {
+    const auto [w, h] = GetParam();
+    TempDir dir;
+    std::vector<unsigned char> ppm = make_ppm(w, h);
+    forms::StdPicture picture(ppm.data(), ppm.size());
+    ASSERT_TRUE(forms::SavePicture(picture, dir.file("out.bmp")));
+    EXPECT_FALSE(picture.decoded()) << "pixels decoded for the save are kept";
+
+    std::vector<std::uint8_t> b = read_file(dir.file("out.bmp"));
+    const std::size_t stride = (3 * w + 3) / 4 * 4;
+    ASSERT_EQ(b.size(), 54 + stride * h);
+    EXPECT_EQ(b[0], 'B');
+    EXPECT_EQ(b[1], 'M');
+    EXPECT_EQ(u32(b, 2), b.size());     // bfSize
+    EXPECT_EQ(u32(b, 10), 54u);         // bfOffBits
+    EXPECT_EQ(u32(b, 14), 40u);         // biSize
+    EXPECT_EQ(u32(b, 18), unsigned(w)); // biWidth
+    EXPECT_EQ(u32(b, 22), unsigned(h)); // biHeight, positive: bottom-up
+    EXPECT_EQ(u16(b, 26), 1u);          // biPlanes
+    EXPECT_EQ(u16(b, 28), 24u);         // biBitCount
+    EXPECT_EQ(u32(b, 30), 0u);          // biCompression
+    EXPECT_EQ(u32(b, 46), 0u);          // biClrUsed
+
+    const std::vector<std::uint8_t>& rgb = picture.rgb();
+    for (int row = 0; row < h; ++row) {
+        const std::uint8_t* file_row = &b[54 + stride * row];
+        const std::uint8_t* image_row = &rgb[3 * w * (h - 1 - row)];
+        for (int x = 0; x < w; ++x) {
+            EXPECT_EQ(file_row[3 * x + 0], image_row[3 * x + 2]) << "blue " << x << "," << row;
+            EXPECT_EQ(file_row[3 * x + 1], image_row[3 * x + 1]) << "green " << x << "," << row;
+            EXPECT_EQ(file_row[3 * x + 2], image_row[3 * x + 0]) << "red " << x << "," << row;
+        }
+        for (std::size_t p = 3 * w; p < stride; ++p) EXPECT_EQ(file_row[p], 0) << "padding";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, SavedBitmap,
+                         testing::Values(SaveCase{4, 2}, SaveCase{5, 3}, SaveCase{1, 1}),
+                         [](const auto& info) {
+                             return std::to_string(info.param.width) + "x" +
+                                    std::to_string(info.param.height);
+                         });
+
+TEST(SavePicture, WritesNoFileForAPictureThatCannotBeDecoded) {
+    TempDir dir;
+    const unsigned char junk[] = {0xFF, 0xD8, 0x00, 0x01};
+    EXPECT_FALSE(forms::SavePicture(forms::StdPicture(junk, sizeof junk), dir.file("out.bmp")));
+    EXPECT_FALSE(fs::exists(dir.file("out.bmp")));
+}
+
+} // namespace
+} // namespace testsupport

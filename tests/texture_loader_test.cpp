@@ -1,0 +1,314 @@
+// Loading the panorama texture inside a running viewer: the image and banner chosen, the
+// texture's content, the temporary file's clean-up next to leftovers and planted links, and
+// the loader's reading and upload of well-formed and broken BMP files.
+#include "tests/bmp_fixture.h"
+#include "tests/support/process.h"
+#include "tests/viewer_fixture.h"
+
+#include "platform/forms/files.h"
+#include "viewer/bmp_reader.h"
+#include "viewer/texture_loader.h"
+
+#include <gtest/gtest.h>
+
+#include <GL/gl.h>
+
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <ostream>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace testsupport {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The runtime folder of the test process, set before the viewer first loads its texture.
+const std::string& runtime_folder() {
+    static TempDir dir;
+    return dir.path();
+}
+
+viewer::Form1& viewer_with_private_runtime() {
+    static bool set = setenv("XDG_RUNTIME_DIR", runtime_folder().c_str(), 1) == 0;
+    (void)set;
+    return shown_viewer();
+}
+
+struct TextureSize {
+    int width = -1, height = -1;
+};
+
+TextureSize bound_texture_size() {
+    TextureSize s;
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &s.width);
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &s.height);
+    return s;
+}
+
+GLuint bound_texture() {
+    GLint name = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &name);
+    return static_cast<GLuint>(name);
+}
+
+TEST(TextureAtStartUp, HoldsTheLargeImageBottomRowFirstAndTheMediumBannerShows) {
+    viewer::Form1& form = viewer_with_private_runtime();
+    ASSERT_EQ(form.texture_names.size(), 1u);
+    EXPECT_EQ(bound_texture(), static_cast<GLuint>(form.texture_names[0]));
+    TextureSize size = bound_texture_size();
+    ASSERT_EQ(size.width, 2048);
+    ASSERT_EQ(size.height, 2048);
+
+    std::vector<std::uint8_t> texels(2048u * 2048 * 3);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGB, GL_UNSIGNED_BYTE, texels.data());
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    const std::vector<std::uint8_t>& image = form.panorama_large.rgb();
+    ASSERT_EQ(image.size(), texels.size());
+    const std::size_t row = 2048u * 3;
+    int rows_differing = 0;
+    for (std::size_t r = 0; r < 2048; ++r)
+        rows_differing += std::memcmp(&texels[r * row], &image[(2047 - r) * row], row) != 0;
+    EXPECT_EQ(rows_differing, 0);
+    form.panorama_large.release();
+
+    EXPECT_TRUE(form.Foto_Orta_Mesaj.Visible());
+    EXPECT_FALSE(form.Foto_Dusuk_Mesaj.Visible());
+    EXPECT_FALSE(fs::exists(runtime_folder() + "/quendol"));
+}
+
+TEST(TextureChoice, SmallImageAndLowBannerOnlyForExactly1024) {
+    viewer::Form1& form = viewer_with_private_runtime();
+    for (std::int32_t size : {1024, 0, 512, 1023, 1025, 2048, 4096, 16384, -1}) {
+        SCOPED_TRACE(size);
+        viewer::PanoramaChoice c = viewer::choose_panorama(form, size);
+        bool small = size == 1024;
+        EXPECT_EQ(c.picture, small ? &form.Foto_Kucuk : &form.Foto_Buyuk);
+        EXPECT_EQ(c.banner, small ? &form.Foto_Dusuk_Mesaj : &form.Foto_Orta_Mesaj);
+    }
+    EXPECT_EQ(form.Foto_Kucuk.Picture()->width(), 1024);
+    EXPECT_EQ(form.Foto_Buyuk.Picture()->width(), 2048);
+}
+
+// --- loading again next to what an earlier run or someone else left ---
+
+struct LeftoverCase {
+    const char* name;
+    void (*plant)(const std::string& runtime, const std::string& outside);
+    bool texture_loaded;
+    void (*check)(const std::string& runtime, const std::string& outside);
+};
+
+const LeftoverCase kLeftovers[] = {
+    {"nothing", [](const std::string&, const std::string&) {}, true,
+     [](const std::string& run, const std::string&) {
+         EXPECT_FALSE(fs::exists(run + "/quendol"));
+     }},
+    {"leftover_file",
+     [](const std::string& run, const std::string&) {
+         fs::create_directory(run + "/quendol");
+         write_file(run + "/quendol/marvilet.com", "not a bitmap");
+     },
+     true,
+     [](const std::string& run, const std::string&) {
+         EXPECT_FALSE(fs::exists(run + "/quendol"));
+     }},
+    {"folder_with_another_file",
+     [](const std::string& run, const std::string&) {
+         fs::create_directory(run + "/quendol");
+         chmod((run + "/quendol").c_str(), 0700);
+         write_file(run + "/quendol/keep.txt", "mine");
+     },
+     true,
+     [](const std::string& run, const std::string&) {
+         EXPECT_EQ(read_text(run + "/quendol/keep.txt"), "mine");
+         EXPECT_FALSE(fs::exists(run + "/quendol/marvilet.com"));
+     }},
+    {"link_in_the_folders_place",
+     [](const std::string& run, const std::string& outside) {
+         fs::create_directory_symlink(outside, run + "/quendol");
+     },
+     false,
+     [](const std::string& run, const std::string& outside) {
+         EXPECT_TRUE(fs::is_symlink(run + "/quendol"));
+         EXPECT_TRUE(fs::is_empty(outside));
+     }},
+    {"link_in_the_files_place",
+     [](const std::string& run, const std::string& outside) {
+         fs::create_directory(run + "/quendol");
+         chmod((run + "/quendol").c_str(), 0700);
+         write_file(outside + "/target", "theirs");
+         fs::create_symlink(outside + "/target", run + "/quendol/marvilet.com");
+     },
+     true,
+     [](const std::string& run, const std::string& outside) {
+         EXPECT_EQ(read_text(outside + "/target"), "theirs");
+         EXPECT_FALSE(fs::exists(run + "/quendol"));
+     }},
+    {"runtime_folder_others_can_write",
+     [](const std::string& run, const std::string& outside) {
+         chmod(run.c_str(), 0777);
+         // and the fallback's place taken by a link
+         fs::create_directory_symlink(outside,
+                                      outside + "/../tobrenza-" + std::to_string(geteuid()));
+     },
+     false,
+     [](const std::string& run, const std::string& outside) {
+         EXPECT_FALSE(fs::exists(run + "/quendol"));
+         EXPECT_TRUE(fs::is_empty(outside));
+     }},
+};
+
+void PrintTo(const LeftoverCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class TextureReload : public testing::TestWithParam<LeftoverCase> {
+  protected:
+    void SetUp() override {
+        form_ = &viewer_with_private_runtime();
+        original_ = form_->texture_names;
+        old_tmpdir_ = std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "";
+    }
+    void TearDown() override {
+        GLuint made = bound_texture();
+        glDeleteTextures(1, &made);
+        form_->texture_names = original_;
+        glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(original_.at(0)));
+        setenv("XDG_RUNTIME_DIR", runtime_folder().c_str(), 1);
+        old_tmpdir_.empty() ? unsetenv("TMPDIR") : setenv("TMPDIR", old_tmpdir_.c_str(), 1);
+    }
+    viewer::Form1* form_ = nullptr;
+    std::vector<std::int32_t> original_;
+    std::string old_tmpdir_;
+};
+
+TEST_P(TextureReload, ReplacesLeftoversKeepsOtherFilesAndNeverWritesThroughALink) {
+    const LeftoverCase& c = GetParam();
+    TempDir scratch;
+    const std::string run = scratch.file("run"), outside = scratch.file("outside");
+    fs::create_directory(run);
+    chmod(run.c_str(), 0700);
+    fs::create_directory(outside);
+    c.plant(run, outside);
+    setenv("XDG_RUNTIME_DIR", run.c_str(), 1);
+    setenv("TMPDIR", scratch.path().c_str(), 1);
+    form_->Foto_Orta_Mesaj.SetVisible(false);
+
+    EXPECT_TRUE(form_->LoadGLTextures());
+
+    TextureSize size = bound_texture_size();
+    EXPECT_EQ(size.width, c.texture_loaded ? 2048 : 0);
+    EXPECT_EQ(size.height, c.texture_loaded ? 2048 : 0);
+    EXPECT_NE(bound_texture(), static_cast<GLuint>(original_.at(0)));
+    EXPECT_TRUE(form_->Foto_Orta_Mesaj.Visible()) << "the banner shows whatever happened";
+    c.check(run, outside);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, TextureReload, testing::ValuesIn(kLeftovers),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// --- reading and uploading BMP files of every kind ---
+
+struct BmpCase {
+    const char* name;
+    BmpSpec spec;
+    bool uploaded;
+    bool present = true; // false: no file at all
+};
+
+BmpSpec spec(void (*edit)(BmpSpec&)) {
+    BmpSpec s;
+    edit(s);
+    return s;
+}
+
+const BmpCase kBmpCases[] = {
+    {"standard", {}, true},
+    {"padded_rows", spec([](BmpSpec& s) { s.width = 5, s.height = 3; }), true},
+    {"wrong_signature", spec([](BmpSpec& s) { s.signature[0] = 'X', s.signature[1] = 'Y'; }), true},
+    {"off_bits_1078", spec([](BmpSpec& s) { s.off_bits = 1078; }), true},
+    {"off_bits_0", spec([](BmpSpec& s) { s.off_bits = 0; }), true},
+    {"8_bits_with_colour_table",
+     spec([](BmpSpec& s) { s.bit_count = 8, s.clr_used = 256, s.table_entries = 256; }), false},
+    {"8_bits_claiming_a_huge_colour_table",
+     spec([](BmpSpec& s) { s.bit_count = 8, s.clr_used = 0x7fffffff, s.table_entries = 2; }),
+     false},
+    {"32_bits", spec([](BmpSpec& s) { s.bit_count = 32; }), false},
+    {"truncated_by_one_byte", spec([](BmpSpec& s) { s.missing_bytes = 1; }), false},
+    {"headers_only", spec([](BmpSpec& s) { s.missing_bytes = INT_MAX; }), false},
+    {"top_down_rows", spec([](BmpSpec& s) { s.height = -2; }), false},
+    {"huge_size_claimed",
+     spec([](BmpSpec& s) { s.width = 30000, s.height = 20000, s.missing_bytes = INT_MAX; }), false},
+    {"no_file", {}, false, false},
+};
+
+void PrintTo(const BmpCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class BitmapUpload : public testing::TestWithParam<BmpCase> {};
+
+TEST_P(BitmapUpload, TakesPixelsFromOffset54OnlyFromComplete24BitFiles) {
+    const BmpCase& c = GetParam();
+    viewer_with_private_runtime();
+    TempDir dir;
+    std::vector<std::uint8_t> bytes;
+    if (c.present) {
+        bytes = make_bmp(c.spec);
+        write_file(dir.file("in.bmp"), bytes);
+    }
+
+    int n = forms::FreeFile();
+    forms::OpenForReading(dir.file("in.bmp"), n);
+    viewer::Bitmap bitmap = viewer::read_bitmap(n);
+    forms::Close(n);
+
+    if (c.present) {
+        EXPECT_EQ(bitmap.file.bfType, c.spec.signature[0] | c.spec.signature[1] << 8);
+        EXPECT_EQ(bitmap.file.bfOffBits, c.spec.off_bits);
+        EXPECT_EQ(bitmap.info.biSize, 40);
+        EXPECT_EQ(bitmap.info.biWidth, c.spec.width);
+        EXPECT_EQ(bitmap.info.biHeight, c.spec.height);
+        EXPECT_EQ(bitmap.info.biBitCount, c.spec.bit_count);
+        EXPECT_EQ(bitmap.info.biXPelsPerMeter, 2835);
+        EXPECT_EQ(bitmap.info.biClrUsed, c.spec.clr_used);
+    } else {
+        EXPECT_EQ(bitmap.file.bfType, 0);
+        EXPECT_EQ(bitmap.info.biWidth, 0);
+        EXPECT_EQ(bitmap.info.biBitCount, 0);
+    }
+
+    GLuint texture = 0;
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    viewer::upload_panorama(bitmap);
+    TextureSize size = bound_texture_size();
+    if (!c.uploaded) {
+        EXPECT_TRUE(bitmap.pixel_data.empty());
+        EXPECT_EQ(size.width, 0);
+        EXPECT_EQ(size.height, 0);
+    } else {
+        EXPECT_EQ(size.width, c.spec.width);
+        EXPECT_EQ(size.height, c.spec.height);
+        // Read back in the file's own layout: blue, green, red, rows padded to 4 bytes.
+        const std::size_t stride = bmp_row_stride(c.spec.width, 24);
+        std::vector<std::uint8_t> texels(stride * c.spec.height, 0);
+        glGetTexImage(GL_TEXTURE_2D, 0, GL_BGR_EXT, GL_UNSIGNED_BYTE, texels.data());
+        for (int row = 0; row < c.spec.height; ++row)
+            for (int i = 0; i < 3 * c.spec.width; ++i)
+                EXPECT_EQ(texels[row * stride + i], pixel_byte(row * stride + i))
+                    << "row " << row << " byte " << i;
+    }
+    glDeleteTextures(1, &texture);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, BitmapUpload, testing::ValuesIn(kBmpCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
+} // namespace testsupport

@@ -1,0 +1,75 @@
+// The program as a user starts it: the panorama comes up under the medium-quality banner,
+// which sits centred for five seconds, and the temporary texture file is gone again.
+#include "tests/bmp_fixture.h"
+#include "tests/support/process.h"
+#include "tests/support/wait.h"
+#include "tests/support/x_client.h"
+#include "tests/support/xvfb.h"
+
+#include "assets/assets.h"
+#include "platform/forms/picture.h"
+
+#include <filesystem>
+#include <sys/stat.h>
+
+namespace testsupport {
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+constexpr int kW = 1280, kH = 1024;
+constexpr int kBorder = 2; // the banner box's single border
+
+// True when the banner's inner area on the screen shows the stored banner image.
+bool banner_on_screen(XClient& client, const forms::StdPicture& banner) {
+    const int left = kW / 2 - 305 + kBorder, top = kH / 2 - 40 + kBorder;
+    const int w = 610 - 2 * kBorder, h = 80 - 2 * kBorder;
+    Image img = client.grab(left, top, w, h);
+    const std::vector<std::uint8_t>& rgb = banner.rgb();
+    long unlike = 0;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const std::uint8_t* p = &rgb[(y * banner.width() + x) * 3];
+            unlike += colour_distance(img.pixel(x, y), RGB{p[0], p[1], p[2]}) > 8;
+        }
+    return unlike < w * h / 100;
+}
+
+TEST(StartUp, PanoramaComesUpUnderTheCentredMediumBannerAndTheTemporaryFileGoes) {
+    XvfbServer server({kW, kH});
+    TempDir runtime;
+    fs::create_directory(runtime.file("quendol"));
+    chmod(runtime.file("quendol").c_str(), 0700);
+    write_file(runtime.file("quendol/marvilet.com"), "left over by an earlier run");
+    Env env = server.env();
+    env["XDG_RUNTIME_DIR"] = runtime.path();
+    const assets::Blob blob = assets::banner_medium();
+    forms::StdPicture banner(blob.data, blob.size);
+    ASSERT_EQ(banner.width(), 610);
+
+    const auto started = Clock::now();
+    ProgramRun program({"/S"}, env);
+    XClient client(server);
+    ASSERT_FALSE(client.wait_for_window("Tobrenza Ekran Koruyucusu", 10s).empty())
+        << program.stderr_text();
+    ASSERT_TRUE(wait_until([&] { return banner_on_screen(client, banner); }, 10s))
+        << "no medium-quality banner at left W/2-305, top H/2-40";
+
+    // The panorama, not a bare white sphere, lies around the banner.
+    Image above = client.grab(0, 0, kW, kH / 2 - 40);
+    EXPECT_FALSE(above.is_uniform(12));
+    EXPECT_GT(above.count_unlike(above.bounds(), RGB{255, 255, 255}, 12), long(kW) * 100);
+    EXPECT_FALSE(fs::exists(runtime.file("quendol"))) << "temporary folder left behind";
+
+    std::this_thread::sleep_until(started + 4s);
+    EXPECT_TRUE(banner_on_screen(client, banner)) << "banner gone before five seconds";
+    EXPECT_TRUE(wait_until([&] { return !banner_on_screen(client, banner); }, 8s))
+        << "banner still shown long after five seconds";
+    Image centre = client.grab(kW / 2 - 305, kH / 2 - 40, 610, 80);
+    EXPECT_FALSE(centre.is_uniform(12));
+    EXPECT_TRUE(program.running());
+}
+
+} // namespace
+} // namespace testsupport
