@@ -10,7 +10,7 @@
 
 namespace testsupport {
 
-struct BmpSpec {
+struct BmpLayout {
     char signature[2] = {'B', 'M'};
     std::int32_t off_bits = 54;
     std::int32_t width = 4;
@@ -30,32 +30,33 @@ inline std::size_t bmp_row_stride(std::int32_t width, std::int16_t bit_count) {
     return (static_cast<std::size_t>(width) * bit_count / 8 + 3) & ~std::size_t{3};
 }
 
-inline std::vector<std::uint8_t> make_bmp(const BmpSpec& spec) {
+inline std::vector<std::uint8_t> make_bmp(const BmpLayout& layout) {
     std::vector<std::uint8_t> b;
     auto put = [&b](std::uint32_t v, int bytes) {
         for (int i = 0; i < bytes; ++i) b.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
     };
-    std::size_t rows = spec.height > 0 ? static_cast<std::size_t>(spec.height) : 0;
-    std::size_t image = spec.width > 0 ? bmp_row_stride(spec.width, spec.bit_count) * rows : 0;
-    b.push_back(static_cast<std::uint8_t>(spec.signature[0]));
-    b.push_back(static_cast<std::uint8_t>(spec.signature[1]));
-    put(static_cast<std::uint32_t>(54 + 4 * spec.table_entries + image), 4);
+    std::size_t rows = layout.height > 0 ? static_cast<std::size_t>(layout.height) : 0;
+    std::size_t image =
+        layout.width > 0 ? bmp_row_stride(layout.width, layout.bit_count) * rows : 0;
+    b.push_back(static_cast<std::uint8_t>(layout.signature[0]));
+    b.push_back(static_cast<std::uint8_t>(layout.signature[1]));
+    put(static_cast<std::uint32_t>(54 + 4 * layout.table_entries + image), 4);
     put(0, 2);
     put(0, 2);
-    put(static_cast<std::uint32_t>(spec.off_bits), 4);
+    put(static_cast<std::uint32_t>(layout.off_bits), 4);
     put(40, 4);
-    put(static_cast<std::uint32_t>(spec.width), 4);
-    put(static_cast<std::uint32_t>(spec.height), 4);
+    put(static_cast<std::uint32_t>(layout.width), 4);
+    put(static_cast<std::uint32_t>(layout.height), 4);
     put(1, 2);
-    put(static_cast<std::uint16_t>(spec.bit_count), 2);
+    put(static_cast<std::uint16_t>(layout.bit_count), 2);
     put(0, 4);
     put(static_cast<std::uint32_t>(image), 4);
     put(2835, 4);
     put(2835, 4);
-    put(static_cast<std::uint32_t>(spec.clr_used), 4);
+    put(static_cast<std::uint32_t>(layout.clr_used), 4);
     put(0, 4);
-    for (int i = 0; i < 4 * spec.table_entries; ++i) b.push_back(static_cast<std::uint8_t>(i));
-    std::size_t pixels = image - std::min<std::size_t>(image, spec.missing_bytes);
+    for (int i = 0; i < 4 * layout.table_entries; ++i) b.push_back(static_cast<std::uint8_t>(i));
+    std::size_t pixels = image - std::min<std::size_t>(image, layout.missing_bytes);
     for (std::size_t i = 0; i < pixels; ++i) b.push_back(pixel_byte(i));
     return b;
 }

@@ -216,34 +216,36 @@ INSTANTIATE_TEST_SUITE_P(Cases, TextureReload, testing::ValuesIn(kLeftovers),
 
 struct BmpCase {
     const char* name;
-    BmpSpec spec;
+    BmpLayout layout;
     bool uploaded;
     bool present = true; // false: no file at all
 };
 
-BmpSpec spec(void (*edit)(BmpSpec&)) {
-    BmpSpec s;
+BmpLayout edited(void (*edit)(BmpLayout&)) {
+    BmpLayout s;
     edit(s);
     return s;
 }
 
 const BmpCase kBmpCases[] = {
     {"standard", {}, true},
-    {"padded_rows", spec([](BmpSpec& s) { s.width = 5, s.height = 3; }), true},
-    {"wrong_signature", spec([](BmpSpec& s) { s.signature[0] = 'X', s.signature[1] = 'Y'; }), true},
-    {"off_bits_1078", spec([](BmpSpec& s) { s.off_bits = 1078; }), true},
-    {"off_bits_0", spec([](BmpSpec& s) { s.off_bits = 0; }), true},
+    {"padded_rows", edited([](BmpLayout& s) { s.width = 5, s.height = 3; }), true},
+    {"wrong_signature", edited([](BmpLayout& s) { s.signature[0] = 'X', s.signature[1] = 'Y'; }),
+     true},
+    {"off_bits_1078", edited([](BmpLayout& s) { s.off_bits = 1078; }), true},
+    {"off_bits_0", edited([](BmpLayout& s) { s.off_bits = 0; }), true},
     {"8_bits_with_colour_table",
-     spec([](BmpSpec& s) { s.bit_count = 8, s.clr_used = 256, s.table_entries = 256; }), false},
+     edited([](BmpLayout& s) { s.bit_count = 8, s.clr_used = 256, s.table_entries = 256; }), false},
     {"8_bits_claiming_a_huge_colour_table",
-     spec([](BmpSpec& s) { s.bit_count = 8, s.clr_used = 0x7fffffff, s.table_entries = 2; }),
+     edited([](BmpLayout& s) { s.bit_count = 8, s.clr_used = 0x7fffffff, s.table_entries = 2; }),
      false},
-    {"32_bits", spec([](BmpSpec& s) { s.bit_count = 32; }), false},
-    {"truncated_by_one_byte", spec([](BmpSpec& s) { s.missing_bytes = 1; }), false},
-    {"headers_only", spec([](BmpSpec& s) { s.missing_bytes = INT_MAX; }), false},
-    {"top_down_rows", spec([](BmpSpec& s) { s.height = -2; }), false},
+    {"32_bits", edited([](BmpLayout& s) { s.bit_count = 32; }), false},
+    {"truncated_by_one_byte", edited([](BmpLayout& s) { s.missing_bytes = 1; }), false},
+    {"headers_only", edited([](BmpLayout& s) { s.missing_bytes = INT_MAX; }), false},
+    {"top_down_rows", edited([](BmpLayout& s) { s.height = -2; }), false},
     {"huge_size_claimed",
-     spec([](BmpSpec& s) { s.width = 30000, s.height = 20000, s.missing_bytes = INT_MAX; }), false},
+     edited([](BmpLayout& s) { s.width = 30000, s.height = 20000, s.missing_bytes = INT_MAX; }),
+     false},
     {"no_file", {}, false, false},
 };
 
@@ -259,7 +261,7 @@ TEST_P(BitmapUpload, TakesPixelsFromOffset54OnlyFromComplete24BitFiles) {
     TempDir dir;
     std::vector<std::uint8_t> bytes;
     if (c.present) {
-        bytes = make_bmp(c.spec);
+        bytes = make_bmp(c.layout);
         write_file(dir.file("in.bmp"), bytes);
     }
 
@@ -269,14 +271,14 @@ TEST_P(BitmapUpload, TakesPixelsFromOffset54OnlyFromComplete24BitFiles) {
     forms::Close(n);
 
     if (c.present) {
-        EXPECT_EQ(bitmap.file.bfType, c.spec.signature[0] | c.spec.signature[1] << 8);
-        EXPECT_EQ(bitmap.file.bfOffBits, c.spec.off_bits);
+        EXPECT_EQ(bitmap.file.bfType, c.layout.signature[0] | c.layout.signature[1] << 8);
+        EXPECT_EQ(bitmap.file.bfOffBits, c.layout.off_bits);
         EXPECT_EQ(bitmap.info.biSize, 40);
-        EXPECT_EQ(bitmap.info.biWidth, c.spec.width);
-        EXPECT_EQ(bitmap.info.biHeight, c.spec.height);
-        EXPECT_EQ(bitmap.info.biBitCount, c.spec.bit_count);
+        EXPECT_EQ(bitmap.info.biWidth, c.layout.width);
+        EXPECT_EQ(bitmap.info.biHeight, c.layout.height);
+        EXPECT_EQ(bitmap.info.biBitCount, c.layout.bit_count);
         EXPECT_EQ(bitmap.info.biXPelsPerMeter, 2835);
-        EXPECT_EQ(bitmap.info.biClrUsed, c.spec.clr_used);
+        EXPECT_EQ(bitmap.info.biClrUsed, c.layout.clr_used);
     } else {
         EXPECT_EQ(bitmap.file.bfType, 0);
         EXPECT_EQ(bitmap.info.biWidth, 0);
@@ -293,14 +295,14 @@ TEST_P(BitmapUpload, TakesPixelsFromOffset54OnlyFromComplete24BitFiles) {
         EXPECT_EQ(size.width, 0);
         EXPECT_EQ(size.height, 0);
     } else {
-        EXPECT_EQ(size.width, c.spec.width);
-        EXPECT_EQ(size.height, c.spec.height);
+        EXPECT_EQ(size.width, c.layout.width);
+        EXPECT_EQ(size.height, c.layout.height);
         // Read back in the file's own layout: blue, green, red, rows padded to 4 bytes.
-        const std::size_t stride = bmp_row_stride(c.spec.width, 24);
-        std::vector<std::uint8_t> texels(stride * c.spec.height, 0);
+        const std::size_t stride = bmp_row_stride(c.layout.width, 24);
+        std::vector<std::uint8_t> texels(stride * c.layout.height, 0);
         glGetTexImage(GL_TEXTURE_2D, 0, GL_BGR_EXT, GL_UNSIGNED_BYTE, texels.data());
-        for (int row = 0; row < c.spec.height; ++row)
-            for (int i = 0; i < 3 * c.spec.width; ++i)
+        for (int row = 0; row < c.layout.height; ++row)
+            for (int i = 0; i < 3 * c.layout.width; ++i)
                 EXPECT_EQ(texels[row * stride + i], pixel_byte(row * stride + i))
                     << "row " << row << " byte " << i;
     }
