@@ -132,7 +132,8 @@ TEST_F(LinkedPlaces, AFolderLinkIsNeitherWrittenThroughNorRemoved) {
     int n = forms::FreeFile();
     EXPECT_FALSE(forms::OpenForWriting(file(), n));
     EXPECT_FALSE(forms::OpenForReading(file(), n));
-    EXPECT_FALSE(forms::SavePicture(forms::StdPicture(nullptr, 0), file()));
+    std::vector<unsigned char> ppm = make_ppm(2, 2);
+    EXPECT_FALSE(forms::SavePicture(forms::StdPicture(ppm.data(), ppm.size()), file()));
 
     EXPECT_TRUE(fs::is_symlink(folder()));
     EXPECT_EQ(read_text(outside.file("marvilet.com")), "theirs");

@@ -53,13 +53,14 @@ Bitmap read_bitmap(int file_number) {
     read_so_far += forms::Get(file_number, info, sizeof info);
     b.info = decode_info(info);
 
-    const long long remaining = std::max(0LL, forms::LOF(file_number) - read_so_far);
+    const long long length = forms::LOF(file_number);
     if (b.info.biBitCount < 24 && b.info.biClrUsed > 0) {
         // The colour table is read past and not used; no more than the file holds.
-        std::vector<unsigned char> table(
-            static_cast<std::size_t>(std::min(4LL * b.info.biClrUsed, remaining)));
-        forms::Get(file_number, table.data(), table.size());
+        std::vector<unsigned char> table(static_cast<std::size_t>(
+            std::clamp(4LL * b.info.biClrUsed, 0LL, std::max(0LL, length - read_so_far))));
+        read_so_far += forms::Get(file_number, table.data(), table.size());
     }
+    const long long remaining = std::max(0LL, length - read_so_far);
 
     // Pixels only from a 24-bit file that holds every byte its header promises; any other
     // depth would not match the three bytes per pixel that the upload takes.
