@@ -1,0 +1,259 @@
+// Keys, the mouse and the wheel as a user gives them, and what the screen then shows.
+#include "assets/assets.h"
+#include "platform/forms/picture.h"
+#include "tests/saver_e2e.h"
+
+#include <X11/keysym.h>
+
+#include <chrono>
+#include <cmath>
+#include <limits>
+
+using namespace testsupport;
+
+namespace {
+
+constexpr int kW = 1280, kH = 1024;
+// A band through the middle of the screen, clear of the help panel's rows.
+constexpr Rect kMiddleBand{0, 262, kW, 100};
+
+double brightness(RGB c) {
+    return (c.r + c.g + c.b) / 3.0;
+}
+
+// The shift d (in pixels, along x or y) for which `after` at p best matches `before` at
+// p - d, over the middle part of the images.
+int best_shift(const Image& before, const Image& after, bool along_x, int max_shift) {
+    auto grey = [](const Image& im, int x, int y) {
+        RGB c = im.pixel(x, y);
+        return c.r + c.g + c.b;
+    };
+    int best = 0;
+    double best_cost = std::numeric_limits<double>::max();
+    for (int d = -max_shift; d <= max_shift; ++d) {
+        double cost = 0;
+        long n = 0;
+        for (int y = max_shift; y < before.h - max_shift; y += 2)
+            for (int x = max_shift; x < before.w - max_shift; x += 2) {
+                int bx = along_x ? x - d : x, by = along_x ? y : y - d;
+                cost += std::abs(grey(after, x, y) - grey(before, bx, by));
+                ++n;
+            }
+        if (n && cost / n < best_cost) {
+            best_cost = cost / n;
+            best = d;
+        }
+    }
+    return best;
+}
+
+class Input : public testing::Test {
+  protected:
+    void SetUp() override {
+        s.emplace(XvfbOptions{kW, kH});
+        ASSERT_TRUE(s->window);
+        ASSERT_TRUE(s->wait_banner_gone());
+        // Any key starts the tour's count again, so the view holds still for a while.
+        s->client.press_key(XK_a);
+        Image first = s->settled(Rect{0, 0, kW, kH});
+        ASSERT_FALSE(first.is_uniform(Rect{0, 0, kW, kH}, 8)) << "no panorama on the screen";
+    }
+    XClient& client() { return s->client; }
+    std::optional<SaverSession> s;
+};
+
+TEST_F(Input, PageKeysAndTheWheelZoomInStepsOfThreeAndFour) {
+    Image at100 = s->settled(kMiddleBand);
+    for (int i = 0; i < 4; ++i) client().press_key(XK_Page_Up);
+    std::optional<Image> at88 = s->changed(at100, kMiddleBand);
+    ASSERT_TRUE(at88) << "Page Up changed nothing";
+    for (int i = 0; i < 4; ++i) client().press_key(XK_Page_Down);
+    EXPECT_TRUE(
+        wait_until([&] { return differing_pixels(client().grab(kMiddleBand), at100) < 50; }, 5s))
+        << "Page Down did not undo Page Up";
+
+    // Three wheel notches away from the user narrow the view by 12 degrees, as four Page Ups.
+    client().press_key(XK_a);
+    client().wheel(Wheel::up, 3);
+    EXPECT_TRUE(
+        wait_until([&] { return differing_pixels(client().grab(kMiddleBand), *at88) < 50; }, 5s))
+        << "three wheel steps away did not give the field of view of four Page Ups";
+    client().wheel(Wheel::down, 3);
+    EXPECT_TRUE(
+        wait_until([&] { return differing_pixels(client().grab(kMiddleBand), at100) < 50; }, 5s))
+        << "three wheel steps back did not return to the start";
+    EXPECT_TRUE(s->saver.running());
+}
+
+TEST_F(Input, MovingTheMouseTurnsTheView) {
+    // Around the middle, where a turn moves the picture almost evenly.
+    constexpr Rect band{440, 312, 400, 400};
+    client().move_pointer(600, 500); // the first step centres the pointer
+    ASSERT_TRUE(wait_until(
+        [&] {
+            return client().pointer_position() == std::pair{640, 512};
+        },
+        10s));
+    Image before = s->settled(band);
+
+    // 80 pixels to the right: 10 degrees, applied at the next movement.
+    client().move_pointer(720, 512);
+    client().move_pointer(721, 512);
+    std::optional<Image> turned = s->changed(before, band);
+    ASSERT_TRUE(turned) << "the view did not turn";
+    int dx = best_shift(before, *turned, true, 120);
+    EXPECT_LE(dx, -60) << "the panorama should move left by about 80 pixels";
+    EXPECT_GE(dx, -110);
+
+    // 40 pixels down: 5 degrees, the panorama moves up.
+    before = *turned;
+    client().move_pointer(721, 552);
+    client().move_pointer(721, 553);
+    turned = s->changed(before, band);
+    ASSERT_TRUE(turned) << "the view did not tilt";
+    int dy = best_shift(before, *turned, false, 80);
+    EXPECT_LE(dy, -28) << "the panorama should move up by about 38 pixels";
+    EXPECT_GE(dy, -50);
+    EXPECT_TRUE(s->saver.running());
+}
+
+TEST_F(Input, HelpPanelShowsTheKeyMapCentredUntilF9) {
+    Image before = s->settled(Rect{0, 0, kW, kH});
+    client().press_key(XK_F1);
+    std::optional<Window> panel;
+    ASSERT_TRUE(wait_until([&] { return (panel = s->help_panel()).has_value(); }, 5s));
+    EXPECT_EQ(client().geometry(*panel), (Rect{315, 367, 650, 290}));
+
+    // Inside its border the panel shows the key map image at its own size.
+    forms::StdPicture key_map(assets::help_panel().data, assets::help_panel().size);
+    ASSERT_EQ(key_map.width(), 650);
+    const Rect inner{317, 369, 646, 286};
+    Image expected{inner.w, inner.h, {}};
+    for (int y = 0; y < inner.h; ++y)
+        for (int x = 0; x < inner.w; ++x)
+            for (int k = 0; k < 3; ++k)
+                expected.rgb.push_back(key_map.rgb()[(y * 650 + x) * 3 + k]);
+    EXPECT_TRUE(wait_until(
+        [&] {
+            return differing_pixels(client().grab(inner), expected, 16) < inner.w * inner.h / 100;
+        },
+        5s))
+        << "the panel does not show the key map";
+
+    client().press_key(XK_F9);
+    EXPECT_TRUE(wait_until([&] { return !s->help_panel(); }, 5s));
+    EXPECT_TRUE(wait_until(
+        [&] {
+            return differing_pixels(client().grab(Rect{0, 0, kW, kH}), before) < 50;
+        },
+        5s))
+        << "the panorama did not come back under the panel";
+    EXPECT_TRUE(s->saver.running());
+}
+
+TEST_F(Input, EscShowsThePanelThenEndsTheProgram) {
+    client().press_key(XK_Escape);
+    EXPECT_TRUE(wait_until([&] { return s->help_panel().has_value(); }, 5s));
+    EXPECT_TRUE(s->saver.running());
+    client().press_key(XK_Escape);
+    EXPECT_EQ(s->saver.wait_exit(5s), 0);
+}
+
+TEST_F(Input, F10EndsTheProgramAndOtherKeysDoNot) {
+    for (KeySym key : {XK_q, XK_5, XK_Return, XK_space, XK_Tab, XK_F11, XK_F12, XK_F9})
+        client().press_key(key);
+    std::this_thread::sleep_for(300ms);
+    EXPECT_TRUE(s->saver.running());
+    EXPECT_FALSE(s->help_panel());
+    client().press_key(XK_F10);
+    EXPECT_EQ(s->saver.wait_exit(5s), 0);
+    EXPECT_FALSE(s->saver.killed_by_signal());
+}
+
+TEST_F(Input, LightingPresetsTintTheView) {
+    const Rect all{0, 0, kW, kH};
+    Image plain = s->settled(all);
+    struct Tint {
+        KeySym key;
+        bool red, green, blue;
+    };
+    // F4 lights green only, F5 red only, F6 blue only.
+    for (Tint t : {Tint{XK_F4, false, true, false}, Tint{XK_F5, true, false, false},
+                   Tint{XK_F6, false, false, true}}) {
+        client().press_key(t.key);
+        std::optional<Image> lit = s->changed(plain, all);
+        ASSERT_TRUE(lit);
+        // The other channels keep only the faint light of the scene's ambient.
+        RGB m = lit->mean();
+        EXPECT_EQ(m.r > 40, t.red) << to_string(m);
+        EXPECT_EQ(m.g > 40, t.green) << to_string(m);
+        EXPECT_EQ(m.b > 40, t.blue) << to_string(m);
+        EXPECT_LE(std::max({t.red ? 0 : int(m.r), t.green ? 0 : int(m.g), t.blue ? 0 : int(m.b)}),
+                  15)
+            << to_string(m);
+        client().press_key(XK_F3);
+        EXPECT_TRUE(
+            wait_until([&] { return differing_pixels(client().grab(all), plain) < 50; }, 5s))
+            << "F3 did not bring back the true colours";
+    }
+    // F8 dims the view; F3 brings the true colours back.
+    client().press_key(XK_F8);
+    std::optional<Image> dim = s->changed(plain, all);
+    ASSERT_TRUE(dim);
+    EXPECT_LT(brightness(dim->mean()), 0.4 * brightness(plain.mean()));
+    client().press_key(XK_F3);
+    EXPECT_TRUE(wait_until([&] { return differing_pixels(client().grab(all), plain) < 50; }, 5s));
+}
+
+TEST(Tour, StartsByItselfAfterAboutTwoAndAHalfSecondsIdle) {
+    SaverSession s(XvfbOptions{kW, kH});
+    ASSERT_TRUE(s.window);
+    auto shown = std::chrono::steady_clock::now();
+    // Above the banner.
+    const Rect band{0, 0, kW, 400};
+    Image first = s.settled(band);
+    ASSERT_TRUE(
+        wait_until([&] { return differing_pixels(s.client.grab(band), first) > 1000; }, 20s, 50ms))
+        << "the view never changed by itself";
+    auto idle = std::chrono::steady_clock::now() - shown;
+
+    // 250 ticks of at least 10 ms each, counted from about when the window came up.
+    EXPECT_GT(idle, 2s);
+    EXPECT_TRUE(s.saver.running());
+}
+
+// The pointer goes back to the middle of the screen, rounded half to even.
+struct CentreCase {
+    int width;
+    int cx;
+};
+
+std::ostream& operator<<(std::ostream& os, const CentreCase& c) {
+    return os << c.width;
+}
+
+class PointerCentre : public testing::TestWithParam<CentreCase> {};
+
+TEST_P(PointerCentre, MarginMovesThePointerToTheMiddle) {
+    const int w = GetParam().width;
+    SaverSession s(XvfbOptions{w, 768});
+    ASSERT_TRUE(s.window);
+    const std::pair centre{GetParam().cx, 384};
+    s.client.move_pointer(2, 300);
+    ASSERT_TRUE(wait_until([&] { return s.client.pointer_position() == centre; }, 10s));
+    // Five pixels from the right edge is outside the margin; four is inside.
+    s.client.move_pointer(w - 5, 300);
+    s.client.move_pointer(w - 5, 301);
+    std::this_thread::sleep_for(300ms);
+    EXPECT_EQ(s.client.pointer_position(), (std::pair{w - 5, 301}));
+    s.client.move_pointer(w - 4, 301);
+    s.client.move_pointer(w - 4, 302);
+    EXPECT_TRUE(wait_until([&] { return s.client.pointer_position() == centre; }, 5s));
+}
+
+INSTANTIATE_TEST_SUITE_P(Widths, PointerCentre,
+                         testing::Values(CentreCase{1365, 682}, CentreCase{1367, 684},
+                                         CentreCase{1024, 512}),
+                         [](const auto& info) { return std::to_string(info.param.width); });
+
+} // namespace
