@@ -9,7 +9,9 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
+#include <string>
 #include <thread>
 
 namespace testsupport {
@@ -19,10 +21,29 @@ struct ProcessEnded {
     int status;
 };
 
+// A private runtime folder for the test process, so that test processes running side by
+// side never share the viewer's temporary texture file. Removed when the process ends.
+struct PrivateRuntimeDir {
+    PrivateRuntimeDir() {
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "tobrenza-test-XXXXXX").string();
+        if (mkdtemp(pattern.data())) {
+            path = pattern;
+            setenv("XDG_RUNTIME_DIR", path.c_str(), 1);
+        }
+    }
+    ~PrivateRuntimeDir() {
+        std::error_code ec;
+        if (!path.empty()) std::filesystem::remove_all(path, ec);
+    }
+    std::string path;
+};
+
 // Starts the test process's X server on first use (1280×1024 unless told otherwise) and
 // connects the platform to it. The server lives until the test process ends.
 inline XvfbServer& in_process_display(XvfbOptions options = {1280, 1024}) {
     static std::unique_ptr<XvfbServer> server;
+    static PrivateRuntimeDir runtime_dir;
     if (!server) {
         server = std::make_unique<XvfbServer>(options);
         setenv("DISPLAY", server->display_name().c_str(), 1);
