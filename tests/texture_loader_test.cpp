@@ -149,6 +149,13 @@ const LeftoverCase kLeftovers[] = {
          EXPECT_EQ(read_text(outside + "/target"), "theirs");
          EXPECT_FALSE(fs::exists(run + "/quendol"));
      }},
+    {"runtime_folder_others_can_write_and_a_free_fallback",
+     [](const std::string& run, const std::string&) { chmod(run.c_str(), 0777); }, true,
+     [](const std::string& run, const std::string&) {
+         // The fallback folder is made for the load and gone again afterwards.
+         EXPECT_FALSE(fs::exists(run + "/quendol"));
+         EXPECT_FALSE(fs::exists(run + "/../tobrenza-" + std::to_string(geteuid())));
+     }},
     {"runtime_folder_others_can_write",
      [](const std::string& run, const std::string& outside) {
          chmod(run.c_str(), 0777);

@@ -16,7 +16,7 @@ PanoramaChoice choose_panorama(Form1& form, std::int32_t max_texture_size) {
 TextureFilePaths texture_file_paths() {
     std::string runtime = forms::private_runtime_folder();
     if (runtime.empty()) return {};
-    return {runtime + "/quendol", runtime + "/quendol/marvilet.com"};
+    return {runtime, runtime + "/quendol", runtime + "/quendol/marvilet.com"};
 }
 
 void upload_panorama(const Bitmap& bitmap) {
@@ -56,6 +56,7 @@ bool Form1::LoadGLTextures() {
 
     forms::Kill(paths.file);
     forms::RmDir(paths.folder);
+    forms::release_private_runtime_folder(paths.runtime);
     std::vector<std::uint8_t>().swap(bitmap.pixel_data);
     return true;
 }

@@ -29,6 +29,7 @@ PanoramaChoice choose_panorama(Form1& form, std::int32_t max_texture_size);
 // runtime folder. Both empty when there is no such folder, so that every file operation on
 // them fails.
 struct TextureFilePaths {
+    std::string runtime; // the private folder that holds the temporary folder
     std::string folder;
     std::string file;
 };

@@ -103,6 +103,12 @@ std::string private_runtime_folder() {
     return fd.ok() ? folder : std::string();
 }
 
+void release_private_runtime_folder(const std::string& folder) {
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    if (folder.empty() || (runtime && folder == runtime)) return;
+    ::rmdir(folder.c_str()); // fails, harmlessly, while anything is in it
+}
+
 int FreeFile() {
     for (int n = kFirstNumber; n <= kLastNumber; ++n)
         if (g_open[n] < 0) return n;

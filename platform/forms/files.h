@@ -17,6 +17,9 @@ namespace forms {
 // that no one else can write, else such a folder made (mode 0700) under the system's
 // temporary folder. Empty when neither can be had.
 std::string private_runtime_folder();
+// Removes the folder that private_runtime_folder() made in place of $XDG_RUNTIME_DIR once
+// it is empty again, so that nothing is left behind; the user's own runtime folder stays.
+void release_private_runtime_folder(const std::string& folder);
 
 // The lowest file number from 1 to 255 that no open file holds; 0 when all are taken.
 int FreeFile();
