@@ -1,7 +1,7 @@
 #include "assets/assets.h"
 
-#define DECLARE(name)                                                                          \
-    extern "C" const unsigned char name##_data[];                                              \
+#define DECLARE(name)                                                                              \
+    extern "C" const unsigned char name##_data[];                                                  \
     extern "C" const unsigned char name##_end[];
 
 DECLARE(tobrenza_panorama_large)
@@ -13,9 +13,9 @@ DECLARE(tobrenza_icon)
 
 namespace assets {
 
-#define BLOB(function, name)                                                                   \
-    Blob function() {                                                                          \
-        return {name##_data, static_cast<std::size_t>(name##_end - name##_data)};             \
+#define BLOB(function, name)                                                                       \
+    Blob function() {                                                                              \
+        return {name##_data, static_cast<std::size_t>(name##_end - name##_data)};                  \
     }
 
 BLOB(panorama_large, tobrenza_panorama_large)

@@ -19,8 +19,9 @@ int main(int argc, char** argv) {
     XvfbServer server(XvfbOptions{1280, 1024});
     XClient client(server);
     ProgramRun saver({"/S"}, server.env());
-    if (!wait_until([&] { return !client.find_window_by_caption("Tobrenza Ekran Koruyucusu").empty(); },
-                    10s)) {
+    if (!wait_until(
+            [&] { return !client.find_window_by_caption("Tobrenza Ekran Koruyucusu").empty(); },
+            10s)) {
         std::fprintf(stderr, "the screen saver showed no window\n%s", saver.stderr_text().c_str());
         return 1;
     }

@@ -37,7 +37,11 @@ TEST_P(ViewerWindow, CoversTheScreenBorderlessAboveOthersWithBlankCursor) {
         10s))
         << saver.stderr_text();
     Window w = found[0];
-    ASSERT_TRUE(wait_until([&] { return client.geometry(w) == Rect{0, 0, 1280, 1024}; }, 5s))
+    ASSERT_TRUE(wait_until(
+        [&] {
+            return client.geometry(w) == Rect{0, 0, 1280, 1024};
+        },
+        5s))
         << "geometry";
     EXPECT_TRUE(wait_until([&] { return client.has_net_wm_state(w, "_NET_WM_STATE_ABOVE"); }, 5s));
     EXPECT_TRUE(client.has_net_wm_state(w, "_NET_WM_STATE_SKIP_TASKBAR"));
@@ -63,20 +67,21 @@ TEST_P(ViewerWindow, CoversTheScreenBorderlessAboveOthersWithBlankCursor) {
     EXPECT_TRUE(saver.running());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Modes, ViewerWindow,
-    testing::Values(WindowCase{false, {"/S"}}, WindowCase{false, {}},
-                    WindowCase{true, {"/S"}}, WindowCase{true, {}}),
-    [](const testing::TestParamInfo<WindowCase>& info) {
-        return std::string(info.param.window_manager ? "WithWindowManager" : "Bare") +
-               (info.param.args.empty() ? "EmptyCommandLine" : "SwitchS");
-    });
+INSTANTIATE_TEST_SUITE_P(Modes, ViewerWindow,
+                         testing::Values(WindowCase{false, {"/S"}}, WindowCase{false, {}},
+                                         WindowCase{true, {"/S"}}, WindowCase{true, {}}),
+                         [](const testing::TestParamInfo<WindowCase>& info) {
+                             return std::string(info.param.window_manager ? "WithWindowManager"
+                                                                          : "Bare") +
+                                    (info.param.args.empty() ? "EmptyCommandLine" : "SwitchS");
+                         });
 
 TEST(ViewerWindow, SecondStartShowsNothingAndEndsAtOnce) {
     XvfbServer server(XvfbOptions{1280, 1024});
     XClient client(server);
     ProgramRun first({"/S"}, server.env());
-    ASSERT_TRUE(wait_until([&] { return client.find_window_by_caption(kCaption).size() == 1; }, 10s));
+    ASSERT_TRUE(
+        wait_until([&] { return client.find_window_by_caption(kCaption).size() == 1; }, 10s));
     for (const std::vector<std::string>& args :
          {std::vector<std::string>{"/S"}, std::vector<std::string>{"/s"},
           std::vector<std::string>{}}) {
@@ -113,7 +118,8 @@ TEST(ViewerWindow, BannersCentredForEveryScreenSize) {
         XClient client(server);
         ProgramRun saver({"/S"}, server.env());
         std::vector<Window> found;
-        ASSERT_TRUE(wait_until([&] { return (found = client.find_window_by_caption(kCaption)).size() == 1; }, 10s));
+        ASSERT_TRUE(wait_until(
+            [&] { return (found = client.find_window_by_caption(kCaption)).size() == 1; }, 10s));
         // The two banners are the 610×80 children of the drawing surface.
         auto banners = [&] {
             std::vector<Rect> places;
@@ -124,7 +130,11 @@ TEST(ViewerWindow, BannersCentredForEveryScreenSize) {
             return places;
         };
         Rect expected{c.left, c.top, 610, 80};
-        EXPECT_TRUE(wait_until([&] { return banners() == std::vector<Rect>{expected, expected}; }, 5s))
+        EXPECT_TRUE(wait_until(
+            [&] {
+                return banners() == std::vector<Rect>{expected, expected};
+            },
+            5s))
             << c.width << "x" << c.height;
     }
 }
@@ -145,7 +155,8 @@ TEST(ViewerWindow, ClosingTheWindowEndsTheProgramCleanly) {
         XClient client(server);
         ProgramRun saver({"/S"}, server.env());
         std::vector<Window> found;
-        ASSERT_TRUE(wait_until([&] { return (found = client.find_window_by_caption(kCaption)).size() == 1; }, 10s));
+        ASSERT_TRUE(wait_until(
+            [&] { return (found = client.find_window_by_caption(kCaption)).size() == 1; }, 10s));
         client.send_wm_delete(found[0]);
         EXPECT_EQ(saver.wait_exit(5s), 0) << "window manager: " << wm;
     }
@@ -158,7 +169,8 @@ TEST(ViewerWindow, WithoutOpenGlOneFatalErrorBoxThenFailureStatus) {
     ProgramRun saver({"/S"}, server.env());
     const std::string title = "Fatal Error In Tobrenza Sanal Tur";
     std::vector<Window> boxes;
-    ASSERT_TRUE(wait_until([&] { return !(boxes = client.find_window_by_caption(title)).empty(); }, 10s))
+    ASSERT_TRUE(
+        wait_until([&] { return !(boxes = client.find_window_by_caption(title)).empty(); }, 10s))
         << saver.stderr_text();
     EXPECT_EQ(boxes.size(), 1u);
     Window box = boxes[0];
@@ -169,8 +181,9 @@ TEST(ViewerWindow, WithoutOpenGlOneFatalErrorBoxThenFailureStatus) {
         texts.push_back(client.caption(c).value_or(""));
         kinds.push_back(client.wm_class(c).value_or(WmClass{}).class_name);
     }
-    EXPECT_NE(std::find(texts.begin(), texts.end(), "Fatal Error: Could not retrieve pixel format!"),
-              texts.end());
+    EXPECT_NE(
+        std::find(texts.begin(), texts.end(), "Fatal Error: Could not retrieve pixel format!"),
+        texts.end());
     EXPECT_NE(std::find(texts.begin(), texts.end(), "OK"), texts.end());
     EXPECT_NE(std::find(kinds.begin(), kinds.end(), "StopIcon"), kinds.end());
     EXPECT_EQ(std::count(kinds.begin(), kinds.end(), "Button"), 1);
@@ -194,7 +207,8 @@ TEST(ViewerWindow, LosingTheServerEndsWithFailureAndOneLine) {
     ProgramRun saver({"/S"}, server->env());
     {
         XClient client(*server);
-        ASSERT_TRUE(wait_until([&] { return client.find_window_by_caption(kCaption).size() == 1; }, 10s));
+        ASSERT_TRUE(
+            wait_until([&] { return client.find_window_by_caption(kCaption).size() == 1; }, 10s));
     }
     server.reset();
     auto status = saver.wait_exit(5s);
@@ -202,7 +216,8 @@ TEST(ViewerWindow, LosingTheServerEndsWithFailureAndOneLine) {
     EXPECT_NE(*status, 0);
     EXPECT_FALSE(saver.killed_by_signal());
     EXPECT_NE(saver.stderr_text().find("lost the connection to the X server"), std::string::npos)
-        << "status " << *status << " stderr: " << saver.stderr_text() << " stdout: " << saver.stdout_text();
+        << "status " << *status << " stderr: " << saver.stderr_text()
+        << " stdout: " << saver.stdout_text();
 }
 
 } // namespace

@@ -6,9 +6,13 @@ namespace fare {
 
 POINT cursor_point;
 
-void read_cursor_pos() { GetCursorPos(&cursor_point); }
+void read_cursor_pos() {
+    GetCursorPos(&cursor_point);
+}
 
-void move_cursor_to(std::int32_t x, std::int32_t y) { SetCursorPos(x, y); }
+void move_cursor_to(std::int32_t x, std::int32_t y) {
+    SetCursorPos(x, y);
+}
 
 } // namespace fare
 
@@ -31,7 +35,11 @@ std::int32_t cursor_y() {
 
 namespace fare_goster_gizle {
 
-void cursor_hide() { ShowCursor(FALSE); }
-void cursor_show() { ShowCursor(TRUE); }
+void cursor_hide() {
+    ShowCursor(FALSE);
+}
+void cursor_show() {
+    ShowCursor(TRUE);
+}
 
 } // namespace fare_goster_gizle

@@ -65,7 +65,9 @@ Form1& Form1::instance() {
     return *g_instance;
 }
 
-bool Form1::exists() { return g_instance != nullptr; }
+bool Form1::exists() {
+    return g_instance != nullptr;
+}
 
 Form1::Form1()
     : forms::Form(window_settings()),
@@ -74,14 +76,12 @@ Form1::Form1()
       banner_medium(assets::banner_medium().data, assets::banner_medium().size),
       banner_low(assets::banner_low().data, assets::banner_low().size),
       help_image(assets::help_panel().data, assets::help_panel().size),
-      Label1(*this, hidden_label()),
-      Picture1(*this, drawing_surface()),
+      Label1(*this, hidden_label()), Picture1(*this, drawing_surface()),
       Foto_Buyuk(Picture1, box(false, &panorama_large)),
       Foto_Kucuk(Picture1, box(false, &panorama_small)),
       Foto_Dusuk_Mesaj(Picture1, box(false, &banner_low)),
       Foto_Orta_Mesaj(Picture1, box(false, &banner_medium)),
-      Picture2(*this, box(false, &help_image)),
-      Timer1(*this, 1, true, [this] { Timer1_Timer(); }),
+      Picture2(*this, box(false, &help_image)), Timer1(*this, 1, true, [this] { Timer1_Timer(); }),
       Timer2(*this, 5000, true, [this] { Timer2_Timer(); }) {
     g_instance = this;
     for (forms::PictureBox* b :
@@ -151,8 +151,14 @@ void Form1::teardown() {
     platform::end_process(0);
 }
 
-void Form1::Form_Deactivate() { teardown(); }
-void Form1::Form_Unload(std::int16_t&) { teardown(); }
-void Form1::Form_Terminate() { teardown(); }
+void Form1::Form_Deactivate() {
+    teardown();
+}
+void Form1::Form_Unload(std::int16_t&) {
+    teardown();
+}
+void Form1::Form_Terminate() {
+    teardown();
+}
 
 } // namespace viewer

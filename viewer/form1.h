@@ -16,7 +16,7 @@ namespace viewer {
 inline constexpr const char* kWindowCaption = "Tobrenza Ekran Koruyucusu";
 
 class Form1 : public forms::Form {
-public:
+  public:
     // The one viewer window of the process, created on first use.
     static Form1& instance();
     static bool exists();
@@ -92,7 +92,7 @@ public:
     };
     static BannerPlace banner_place(float width, float height);
 
-private:
+  private:
     Form1();
     void wire_control(forms::PictureBox& box);
 };

@@ -38,7 +38,8 @@ void select_pixel_format(HDC dc) {
 }
 
 void report_fatal_error(const std::string& reason) {
-    forms::MsgBox("Fatal Error: " + reason, forms::vbCritical, "Fatal Error In " + forms::App.Title);
+    forms::MsgBox("Fatal Error: " + reason, forms::vbCritical,
+                  "Fatal Error In " + forms::App.Title);
     platform::end_process(1);
 }
 

@@ -142,8 +142,7 @@ void Canvas::text(const std::string& utf8, const Font& font, int x, int y, std::
     XftColor xft{};
     XftColorAllocValue(x::display(), impl_->visual, impl_->colormap, &colour, &xft);
     XftDrawStringUtf8(impl_->draw, &xft, f, x, y + f->ascent,
-                      reinterpret_cast<const FcChar8*>(utf8.data()),
-                      static_cast<int>(utf8.size()));
+                      reinterpret_cast<const FcChar8*>(utf8.data()), static_cast<int>(utf8.size()));
     XftColorFree(x::display(), impl_->visual, impl_->colormap, &xft);
 }
 

@@ -17,7 +17,7 @@ struct TextSize {
 };
 
 class Canvas {
-public:
+  public:
     explicit Canvas(HWND window);
     ~Canvas();
     Canvas(const Canvas&) = delete;
@@ -35,7 +35,7 @@ public:
     void ellipse(int x, int y, int width, int height, std::uint32_t rgb);
     void line(int x1, int y1, int x2, int y2, int thickness, std::uint32_t rgb);
 
-private:
+  private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };

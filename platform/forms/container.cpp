@@ -7,7 +7,9 @@
 
 namespace forms {
 
-int round_to_pixels(double value) { return static_cast<int>(std::nearbyint(value)); }
+int round_to_pixels(double value) {
+    return static_cast<int>(std::nearbyint(value));
+}
 
 float Container::to_scale(int pixels, bool horizontal) const {
     if (scale_mode() == ScaleMode::Pixels) return static_cast<float>(pixels);

@@ -13,7 +13,7 @@ class Label;
 enum class ScaleMode { Twips = 1, Pixels = 3 };
 
 class Container {
-public:
+  public:
     virtual ~Container() = default;
     virtual HWND hWnd() const = 0;
     virtual ScaleMode scale_mode() const = 0;
@@ -27,7 +27,7 @@ public:
     void add_label(Label* label) { labels_.push_back(label); }
     void paint_labels(Canvas& canvas) const;
 
-private:
+  private:
     std::vector<Label*> labels_;
 };
 

@@ -48,8 +48,7 @@ Form::Form(const FormSettings& settings) : s_(settings) {
     platform::win::set_decorations(hwnd_, s_.border != BorderStyle::NoBorder);
     if (s_.border == BorderStyle::FixedSingle) platform::win::set_fixed_size(hwnd_, pw_, ph_);
     if (s_.icon && s_.icon->width() > 0)
-        platform::win::set_icon(hwnd_, s_.icon->width(), s_.icon->height(),
-                                s_.icon->rgb().data());
+        platform::win::set_icon(hwnd_, s_.icon->width(), s_.icon->height(), s_.icon->rgb().data());
     apply_taskbar_hint();
 }
 
@@ -82,8 +81,8 @@ void Form::Show() {
             if (s_.border == BorderStyle::NoBorder) platform::win::set_fullscreen(hwnd_, true);
             set_pixel_rect(0, 0, Screen.pixel_width(), Screen.pixel_height());
         } else if (s_.start_up == StartUpPosition::CenterScreen) {
-            set_pixel_rect((Screen.pixel_width() - pw_) / 2, (Screen.pixel_height() - ph_) / 2,
-                           pw_, ph_);
+            set_pixel_rect((Screen.pixel_width() - pw_) / 2, (Screen.pixel_height() - ph_) / 2, pw_,
+                           ph_);
         }
     }
     platform::win::show_window(hwnd_, true);
@@ -113,10 +112,18 @@ void Form::Unload() {
     DestroyWindow(h);
 }
 
-float Form::Left() const { return px_ * Screen.TwipsPerPixelX(); }
-float Form::Top() const { return py_ * Screen.TwipsPerPixelY(); }
-float Form::Width() const { return pw_ * Screen.TwipsPerPixelX(); }
-float Form::Height() const { return ph_ * Screen.TwipsPerPixelY(); }
+float Form::Left() const {
+    return px_ * Screen.TwipsPerPixelX();
+}
+float Form::Top() const {
+    return py_ * Screen.TwipsPerPixelY();
+}
+float Form::Width() const {
+    return pw_ * Screen.TwipsPerPixelX();
+}
+float Form::Height() const {
+    return ph_ * Screen.TwipsPerPixelY();
+}
 
 void Form::SetWidth(float twips) {
     set_pixel_rect(px_, py_, round_to_pixels(twips / Screen.TwipsPerPixelX()), ph_);
@@ -133,8 +140,12 @@ void Form::Move(float left, float top, float width, float height) {
                    round_to_pixels(height / Screen.TwipsPerPixelY()));
 }
 
-float Form::ScaleWidth() const { return to_scale(pw_, true); }
-float Form::ScaleHeight() const { return to_scale(ph_, false); }
+float Form::ScaleWidth() const {
+    return to_scale(pw_, true);
+}
+float Form::ScaleHeight() const {
+    return to_scale(ph_, false);
+}
 
 // A change of size raises Resize at once, as a change made from code does.
 void Form::set_pixel_rect(int x, int y, int width, int height) {

@@ -37,7 +37,7 @@ struct FormSettings {
 // Showing it for the first time raises Load, then Resize, then Activate. Deactivate comes
 // only when another form of the program becomes active.
 class Form : public Container {
-public:
+  public:
     explicit Form(const FormSettings& settings);
     ~Form() override;
     Form(const Form&) = delete;
@@ -77,7 +77,7 @@ public:
     void apply_taskbar_hint();
     void became_active();
 
-private:
+  private:
     static LRESULT window_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp);
     void set_pixel_rect(int x, int y, int width, int height);
 

@@ -26,7 +26,7 @@ struct LabelSettings {
 };
 
 class Label {
-public:
+  public:
     Label(Container& container, const LabelSettings& settings);
 
     const std::string& Caption() const { return s_.caption; }
@@ -40,7 +40,7 @@ public:
 
     void paint(Canvas& canvas, const Container& container) const;
 
-private:
+  private:
     Container& container_;
     LabelSettings s_;
 };

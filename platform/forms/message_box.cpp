@@ -105,7 +105,8 @@ int MsgBox(const std::string& prompt, int style, const std::string& title) {
     platform::win::set_fixed_size(box.frame, width, height);
     if (stop_icon) box.icon = child(box, 20, 20, 32, 32, "", "StopIcon");
     int text_top = 20 + (stop_icon ? std::max(0, (32 - text.height) / 2) : 0);
-    box.text = child(box, 20 + icon_space, text_top, text.width + 4, text.height, prompt.c_str(), "Static");
+    box.text = child(box, 20 + icon_space, text_top, text.width + 4, text.height, prompt.c_str(),
+                     "Static");
     box.button = child(box, (width - 88) / 2, height - 14 - 26, 88, 26, "OK", "Button");
     platform::win::show_window(box.frame, true);
     platform::win::raise_window(box.frame);

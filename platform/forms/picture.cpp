@@ -19,7 +19,9 @@ void on_jpeg_error(j_common_ptr info) {
     std::longjmp(reinterpret_cast<JpegError*>(info->err)->jump, 1);
 }
 
-bool is_ppm(const unsigned char* d, std::size_t n) { return n > 2 && d[0] == 'P' && d[1] == '6'; }
+bool is_ppm(const unsigned char* d, std::size_t n) {
+    return n > 2 && d[0] == 'P' && d[1] == '6';
+}
 
 // Reads "P6 <w> <h> <max>\n" and the pixels; answers false on a malformed file.
 bool read_ppm(const unsigned char* d, std::size_t n, int& w, int& h,
@@ -30,7 +32,8 @@ bool read_ppm(const unsigned char* d, std::size_t n, int& w, int& h,
         while (pos < n && (d[pos] == ' ' || d[pos] == '\n' || d[pos] == '\r' || d[pos] == '\t'))
             ++pos;
         if (pos >= n || d[pos] < '0' || d[pos] > '9') return false;
-        while (pos < n && d[pos] >= '0' && d[pos] <= '9' && f < 100000) f = f * 10 + (d[pos++] - '0');
+        while (pos < n && d[pos] >= '0' && d[pos] <= '9' && f < 100000)
+            f = f * 10 + (d[pos++] - '0');
     }
     ++pos; // the one blank after the maximum
     w = fields[0];
@@ -61,7 +64,9 @@ const std::vector<std::uint8_t>& StdPicture::rgb() const {
     return rgb_;
 }
 
-void StdPicture::release() const { std::vector<std::uint8_t>().swap(rgb_); }
+void StdPicture::release() const {
+    std::vector<std::uint8_t>().swap(rgb_);
+}
 
 void StdPicture::decode() const {
     width_ = height_ = 0;

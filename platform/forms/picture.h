@@ -9,7 +9,7 @@
 namespace forms {
 
 class StdPicture {
-public:
+  public:
     // A JPEG or binary PPM image held in memory that outlives the picture.
     StdPicture(const unsigned char* data, std::size_t size);
     ~StdPicture();
@@ -28,7 +28,7 @@ public:
     const unsigned char* data() const { return data_; }
     std::size_t size() const { return size_; }
 
-private:
+  private:
     void decode() const;
     const unsigned char* data_;
     std::size_t size_;

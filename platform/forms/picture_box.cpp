@@ -47,10 +47,10 @@ PictureBox::~PictureBox() {
 }
 
 void PictureBox::place() {
-    platform::win::move_window(hwnd_, container_.border_pixels() + container_.to_pixels(s_.left, true),
-                               container_.border_pixels() + container_.to_pixels(s_.top, false),
-                               container_.to_pixels(s_.width, true),
-                               container_.to_pixels(s_.height, false));
+    platform::win::move_window(
+        hwnd_, container_.border_pixels() + container_.to_pixels(s_.left, true),
+        container_.border_pixels() + container_.to_pixels(s_.top, false),
+        container_.to_pixels(s_.width, true), container_.to_pixels(s_.height, false));
 }
 
 void PictureBox::Move(float left, float top, float width, float height) {
@@ -76,7 +76,9 @@ float PictureBox::ScaleHeight() const {
     return to_scale(std::max(0, inner), false);
 }
 
-void PictureBox::SetFocus() { ::SetFocus(hwnd_); }
+void PictureBox::SetFocus() {
+    ::SetFocus(hwnd_);
+}
 
 void PictureBox::paint() {
     {
@@ -107,7 +109,8 @@ LRESULT PictureBox::window_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
         if (box->MouseMove) {
             int x = static_cast<std::int16_t>(LOWORD(static_cast<std::uint32_t>(lp)));
             int y = static_cast<std::int16_t>(HIWORD(static_cast<std::uint32_t>(lp)));
-            box->MouseMove(button_of(wp), shift_of(wp), box->to_scale(x - box->border_pixels(), true),
+            box->MouseMove(button_of(wp), shift_of(wp),
+                           box->to_scale(x - box->border_pixels(), true),
                            box->to_scale(y - box->border_pixels(), false));
         }
         return 0;

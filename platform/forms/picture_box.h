@@ -27,7 +27,7 @@ struct PictureBoxSettings {
 };
 
 class PictureBox : public Container {
-public:
+  public:
     PictureBox(Container& container, const PictureBoxSettings& settings);
     ~PictureBox() override;
     PictureBox(const PictureBox&) = delete;
@@ -62,7 +62,7 @@ public:
 
     static constexpr int kBorder = 2;
 
-private:
+  private:
     static LRESULT window_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp);
     void paint();
     void place();

@@ -33,14 +33,25 @@ int ScreenInfo::pixel_width() const {
 int ScreenInfo::pixel_height() const {
     return DisplayHeight(platform::x::display(), platform::x::screen());
 }
-float ScreenInfo::TwipsPerPixelX() const { return static_cast<float>(1440.0 / logical_dpi()); }
-float ScreenInfo::TwipsPerPixelY() const { return static_cast<float>(1440.0 / logical_dpi()); }
-float ScreenInfo::Width() const { return pixel_width() * TwipsPerPixelX(); }
-float ScreenInfo::Height() const { return pixel_height() * TwipsPerPixelY(); }
+float ScreenInfo::TwipsPerPixelX() const {
+    return static_cast<float>(1440.0 / logical_dpi());
+}
+float ScreenInfo::TwipsPerPixelY() const {
+    return static_cast<float>(1440.0 / logical_dpi());
+}
+float ScreenInfo::Width() const {
+    return pixel_width() * TwipsPerPixelX();
+}
+float ScreenInfo::Height() const {
+    return pixel_height() * TwipsPerPixelY();
+}
 
 void AppInfo::SetTaskVisible(bool visible) {
     task_visible_ = visible;
-    for_each_loaded_form([visible](Form& f) { f.apply_taskbar_hint(); (void)visible; });
+    for_each_loaded_form([visible](Form& f) {
+        f.apply_taskbar_hint();
+        (void)visible;
+    });
 }
 
 std::string AppInfo::Path() const {
@@ -57,7 +68,9 @@ std::string AppInfo::EXEName() const {
     return exe.stem().string();
 }
 
-std::string Command() { return g_command; }
+std::string Command() {
+    return g_command;
+}
 
 void set_command_line(int argc, char** argv) {
     g_program = argc > 0 ? argv[0] : "";

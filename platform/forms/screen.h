@@ -6,7 +6,7 @@
 namespace forms {
 
 class ScreenInfo {
-public:
+  public:
     // The screen's size in twips.
     float Width() const;
     float Height() const;
@@ -19,7 +19,7 @@ public:
 };
 
 class AppInfo {
-public:
+  public:
     std::string Title = "Tobrenza Sanal Tur";
     // Whether the program shows in the task list; false hides every window of it.
     bool TaskVisible() const { return task_visible_; }
@@ -28,7 +28,7 @@ public:
     std::string Path() const;
     std::string EXEName() const;
 
-private:
+  private:
     bool task_visible_ = true;
 };
 

@@ -11,7 +11,7 @@ namespace forms {
 class Form;
 
 class Timer {
-public:
+  public:
     Timer(Form& owner, int interval_ms, bool enabled, std::function<void()> on_timer);
     ~Timer();
     Timer(const Timer&) = delete;
@@ -22,7 +22,7 @@ public:
     int Interval() const { return interval_ms_; }
     void SetInterval(int interval_ms);
 
-private:
+  private:
     Form& owner_;
     int interval_ms_;
     std::function<void()> on_timer_;

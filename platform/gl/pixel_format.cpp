@@ -97,8 +97,7 @@ VisualChoice gl_visual() {
     choice = default_visual();
     int format = gl::standard_format();
     if (!format) return choice;
-    XVisualInfo* info =
-        glXGetVisualFromFBConfig(x::display(), gl::configs().list[format - 1]);
+    XVisualInfo* info = glXGetVisualFromFBConfig(x::display(), gl::configs().list[format - 1]);
     if (!info) return choice;
     choice.visual = info->visual;
     choice.depth = info->depth;
@@ -167,8 +166,8 @@ HGLRC wglCreateContext(HDC dc) {
     int format = GetPixelFormat(dc);
     if (!format) return 0;
     x::ErrorTrap trap;
-    GLXContext ctx = glXCreateNewContext(x::display(), configs().list[format - 1],
-                                         GLX_RGBA_TYPE, nullptr, True);
+    GLXContext ctx =
+        glXCreateNewContext(x::display(), configs().list[format - 1], GLX_RGBA_TYPE, nullptr, True);
     if (trap.failed() || !ctx) return 0;
     HGLRC h = g_next_context++;
     g_contexts[h] = ctx;
@@ -219,4 +218,6 @@ HPALETTE SelectPalette(HDC dc, HPALETTE palette, BOOL) {
 }
 
 // True-colour visuals have no palette to realise: no entry needs mapping.
-UINT RealizePalette(HDC dc) { return g_selected.count(dc) ? 0 : static_cast<UINT>(-1); }
+UINT RealizePalette(HDC dc) {
+    return g_selected.count(dc) ? 0 : static_cast<UINT>(-1);
+}

@@ -2,9 +2,9 @@
 
 #include "platform/win/x11.h"
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <csignal>
 #include <map>
 #include <poll.h>
 #include <sys/socket.h>
@@ -71,7 +71,9 @@ void open_display() {
     sigaction(SIGBUS, &action, nullptr);
 }
 
-bool display_is_open() { return g_display != nullptr; }
+bool display_is_open() {
+    return g_display != nullptr;
+}
 
 void end_process(int status) {
     if (g_end_hook) {
@@ -83,13 +85,21 @@ void end_process(int status) {
     _exit(status);
 }
 
-void set_end_process_hook(std::function<void(int)> hook) { g_end_hook = std::move(hook); }
+void set_end_process_hook(std::function<void(int)> hook) {
+    g_end_hook = std::move(hook);
+}
 
 namespace x {
 
-Display* display() { return g_display; }
-int screen() { return DefaultScreen(g_display); }
-Window root() { return RootWindow(g_display, screen()); }
+Display* display() {
+    return g_display;
+}
+int screen() {
+    return DefaultScreen(g_display);
+}
+Window root() {
+    return RootWindow(g_display, screen());
+}
 
 Atom atom(const char* name) {
     static std::map<std::string, Atom> cache;
@@ -120,9 +130,8 @@ std::string window_caption(Window w) {
     unsigned long count = 0, after = 0;
     unsigned char* data = nullptr;
     std::string caption;
-    if (XGetWindowProperty(g_display, w, atom("_NET_WM_NAME"), 0, 1024, False,
-                           atom("UTF8_STRING"), &type, &format, &count, &after,
-                           &data) == Success &&
+    if (XGetWindowProperty(g_display, w, atom("_NET_WM_NAME"), 0, 1024, False, atom("UTF8_STRING"),
+                           &type, &format, &count, &after, &data) == Success &&
         data && format == 8) {
         caption.assign(reinterpret_cast<char*>(data), count);
     }

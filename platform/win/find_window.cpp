@@ -19,8 +19,8 @@ bool is_top_level(Window w, Window parent) {
     int format = 0;
     unsigned long count = 0, after = 0;
     unsigned char* data = nullptr;
-    XGetWindowProperty(x::display(), w, x::atom("WM_STATE"), 0, 2, False, AnyPropertyType,
-                       &type, &format, &count, &after, &data);
+    XGetWindowProperty(x::display(), w, x::atom("WM_STATE"), 0, 2, False, AnyPropertyType, &type,
+                       &format, &count, &after, &data);
     if (data) XFree(data);
     return !trap.failed() && type != None;
 }

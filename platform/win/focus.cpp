@@ -37,9 +37,8 @@ void on_top_level_mapped(HWND h) {
     WindowRecord* r = find_record(h);
     if (!r || r->took_focus) return;
     r->took_focus = true;
-    HWND target = top_level_of(g_wanted_focus) == h && viewable(g_wanted_focus)
-                      ? g_wanted_focus
-                      : h;
+    HWND target =
+        top_level_of(g_wanted_focus) == h && viewable(g_wanted_focus) ? g_wanted_focus : h;
     focus_now(target);
 }
 
@@ -62,7 +61,9 @@ HWND GetFocus() {
     return is_our_window(f) ? f : 0;
 }
 
-HWND GetActiveWindow() { return top_level_of(x_focus_window()); }
+HWND GetActiveWindow() {
+    return top_level_of(x_focus_window());
+}
 
 HWND SetFocus(HWND h) {
     if (!is_our_window(h)) return 0;

@@ -1,5 +1,5 @@
-#include "platform/win/message_loop.h"
 #include "platform/win/timers.h"
+#include "platform/win/message_loop.h"
 
 #include <algorithm>
 #include <map>
@@ -40,7 +40,9 @@ void set_timer_interval(TimerId id, int interval_ms) {
     it->second.due = Clock::now() + it->second.interval;
 }
 
-void kill_timer(TimerId id) { g_timers.erase(id); }
+void kill_timer(TimerId id) {
+    g_timers.erase(id);
+}
 
 TimerRun run_due_timers() {
     TimerRun run;

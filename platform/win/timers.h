@@ -7,7 +7,7 @@
 namespace platform::win {
 
 struct TimerRun {
-    bool ticked = false; // a timer ticked
+    bool ticked = false;                           // a timer ticked
     std::optional<std::chrono::milliseconds> next; // how long until the next one is due
 };
 

@@ -17,9 +17,9 @@ struct WindowSpec {
     int y = 0;
     int width = 1;
     int height = 1;
-    std::string caption;                    // top-level windows only
+    std::string caption;                     // top-level windows only
     std::optional<std::uint32_t> background; // 0xRRGGBB; none leaves the contents alone
-    bool gl_capable = false;                // created with a visual that GLX can draw on
+    bool gl_capable = false;                 // created with a visual that GLX can draw on
     WNDPROC proc = nullptr;
     void* owner = nullptr; // the control or form that the default procedure serves
 };

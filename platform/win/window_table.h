@@ -17,15 +17,19 @@ struct WindowRecord {
     void* owner = nullptr;
     int x = 0, y = 0, width = 0, height = 0; // logical place and size, in pixels
     bool wants_visible = false;
-    bool x_mapped = false;      // whether we asked X to map it
-    bool ever_mapped = false;   // a top-level window that has been shown at least once
-    bool took_focus = false;    // a top-level window takes the focus once, when first shown
+    bool x_mapped = false;           // whether we asked X to map it
+    bool ever_mapped = false;        // a top-level window that has been shown at least once
+    bool took_focus = false;         // a top-level window takes the focus once, when first shown
     std::set<std::string> net_state; // _NET_WM_STATE atoms of a top-level window
 };
 
 WindowRecord* find_record(HWND h);
-inline HWND to_hwnd(Window w) { return static_cast<HWND>(static_cast<std::uint32_t>(w)); }
-inline Window to_xid(HWND h) { return static_cast<Window>(static_cast<std::uint32_t>(h)); }
+inline HWND to_hwnd(Window w) {
+    return static_cast<HWND>(static_cast<std::uint32_t>(w));
+}
+inline Window to_xid(HWND h) {
+    return static_cast<Window>(static_cast<std::uint32_t>(h));
+}
 
 // Whether a window manager runs on the display.
 bool window_manager_running();

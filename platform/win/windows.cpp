@@ -6,8 +6,8 @@
 #include "platform/win/window_table.h"
 
 #include <algorithm>
-#include <unordered_map>
 #include <unistd.h>
+#include <unordered_map>
 #include <vector>
 
 namespace platform::win {
@@ -22,9 +22,8 @@ constexpr long kEventMask = ExposureMask | KeyPressMask | KeyReleaseMask | Butto
 void write_net_state(WindowRecord& r) {
     std::vector<Atom> atoms;
     for (const auto& name : r.net_state) atoms.push_back(x::atom(name.c_str()));
-    XChangeProperty(x::display(), r.xid, x::atom("_NET_WM_STATE"), XA_ATOM, 32,
-                    PropModeReplace, reinterpret_cast<unsigned char*>(atoms.data()),
-                    static_cast<int>(atoms.size()));
+    XChangeProperty(x::display(), r.xid, x::atom("_NET_WM_STATE"), XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(atoms.data()), static_cast<int>(atoms.size()));
 }
 
 // Adds or removes one _NET_WM_STATE atom: on the property while the window has never been
@@ -49,8 +48,8 @@ void change_net_state(HWND h, const char* name, bool on) {
     e.xclient.data.l[0] = on ? 1 : 0;
     e.xclient.data.l[1] = static_cast<long>(x::atom(name));
     e.xclient.data.l[3] = 1;
-    XSendEvent(x::display(), x::root(), False,
-               SubstructureRedirectMask | SubstructureNotifyMask, &e);
+    XSendEvent(x::display(), x::root(), False, SubstructureRedirectMask | SubstructureNotifyMask,
+               &e);
 }
 
 void apply_mapping(WindowRecord& r) {
@@ -112,9 +111,9 @@ HWND create_window(const WindowSpec& spec) {
         attrs.background_pixmap = None;
         mask |= CWBackPixmap;
     }
-    Window w = XCreateWindow(d, parent, spec.x, spec.y, std::max(1, spec.width),
-                             std::max(1, spec.height), 0, vc.depth, InputOutput, vc.visual,
-                             mask, &attrs);
+    Window w =
+        XCreateWindow(d, parent, spec.x, spec.y, std::max(1, spec.width), std::max(1, spec.height),
+                      0, vc.depth, InputOutput, vc.visual, mask, &attrs);
     HWND h = to_hwnd(w);
     WindowRecord& r = g_windows[h];
     r.xid = w;
@@ -157,7 +156,9 @@ void clear_window_owner(HWND h) {
     if (WindowRecord* r = find_record(h)) r->owner = nullptr;
 }
 
-bool is_our_window(HWND h) { return find_record(h) != nullptr; }
+bool is_our_window(HWND h) {
+    return find_record(h) != nullptr;
+}
 
 HWND top_level_of(HWND h) {
     for (WindowRecord* r = find_record(h); r; r = find_record(r->parent)) {
@@ -207,8 +208,8 @@ void set_caption(HWND h, const std::string& caption) {
     if (!r) return;
     Display* d = x::display();
     XStoreName(d, r->xid, caption.c_str());
-    XChangeProperty(d, r->xid, x::atom("_NET_WM_NAME"), x::atom("UTF8_STRING"), 8,
-                    PropModeReplace, reinterpret_cast<const unsigned char*>(caption.data()),
+    XChangeProperty(d, r->xid, x::atom("_NET_WM_NAME"), x::atom("UTF8_STRING"), 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(caption.data()),
                     static_cast<int>(caption.size()));
 }
 
@@ -233,7 +234,9 @@ void set_skip_taskbar(HWND h, bool skip) {
     change_net_state(h, "_NET_WM_STATE_SKIP_PAGER", skip);
 }
 
-void set_above(HWND h, bool above) { change_net_state(h, "_NET_WM_STATE_ABOVE", above); }
+void set_above(HWND h, bool above) {
+    change_net_state(h, "_NET_WM_STATE_ABOVE", above);
+}
 
 void set_fullscreen(HWND h, bool fullscreen) {
     change_net_state(h, "_NET_WM_STATE_FULLSCREEN", fullscreen);
@@ -244,9 +247,8 @@ void set_decorations(HWND h, bool decorated) {
     if (!r) return;
     // _MOTIF_WM_HINTS: flags (decorations given), functions, decorations, input mode, status.
     long hints[5] = {2, 0, decorated ? 1 : 0, 0, 0};
-    XChangeProperty(x::display(), r->xid, x::atom("_MOTIF_WM_HINTS"),
-                    x::atom("_MOTIF_WM_HINTS"), 32, PropModeReplace,
-                    reinterpret_cast<unsigned char*>(hints), 5);
+    XChangeProperty(x::display(), r->xid, x::atom("_MOTIF_WM_HINTS"), x::atom("_MOTIF_WM_HINTS"),
+                    32, PropModeReplace, reinterpret_cast<unsigned char*>(hints), 5);
 }
 
 void set_fixed_size(HWND h, int width, int height) {
@@ -273,9 +275,8 @@ void set_icon(HWND h, int width, int height, const std::uint8_t* rgb) {
         data.push_back(0xFF000000UL | (static_cast<unsigned long>(p[0]) << 16) |
                        (static_cast<unsigned long>(p[1]) << 8) | p[2]);
     }
-    XChangeProperty(x::display(), r->xid, x::atom("_NET_WM_ICON"), XA_CARDINAL, 32,
-                    PropModeReplace, reinterpret_cast<unsigned char*>(data.data()),
-                    static_cast<int>(data.size()));
+    XChangeProperty(x::display(), r->xid, x::atom("_NET_WM_ICON"), XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(data.data()), static_cast<int>(data.size()));
 }
 
 LRESULT send_message(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
@@ -356,8 +357,7 @@ BOOL IsWindow(HWND h) {
     if (!h) return FALSE;
     x::ErrorTrap trap;
     XWindowAttributes attrs;
-    return XGetWindowAttributes(x::display(), to_xid(h), &attrs) && !trap.failed() ? TRUE
-                                                                                     : FALSE;
+    return XGetWindowAttributes(x::display(), to_xid(h), &attrs) && !trap.failed() ? TRUE : FALSE;
 }
 
 BOOL SetWindowPos(HWND h, HWND insert_after, int x, int y, int cx, int cy, UINT flags) {

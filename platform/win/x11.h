@@ -18,7 +18,7 @@ Atom atom(const char* name);
 // Records the X errors of the requests made while it lives. Our error handler is put in
 // place for its lifetime, whatever handler another part of the process has installed.
 class ErrorTrap {
-public:
+  public:
     ErrorTrap();
     ~ErrorTrap();
     ErrorTrap(const ErrorTrap&) = delete;
@@ -26,7 +26,7 @@ public:
     // Syncs with the server and tells whether a request since construction failed.
     bool failed();
 
-private:
+  private:
     unsigned long first_serial_;
     int (*previous_)(Display*, XErrorEvent*);
 };
