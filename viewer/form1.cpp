@@ -52,7 +52,7 @@ forms::LabelSettings hidden_label() {
     forms::LabelSettings s;
     s.caption = "F1 = Yardım - F10 Çıkış";
     s.left = 0;
-    s.top = 8; // 120 twips at 15 twips per pixel
+    s.top = 120.0f / forms::Screen.TwipsPerPixelY(); // 120 twips, in the form's pixels
     s.fore_color = 0x000000;
     s.font.charset = forms::kTurkishCharset;
     return s;
