@@ -77,6 +77,58 @@ TEST(Timers, StoppedTimerAndUnloadedFormTickNoMore) {
     EXPECT_FALSE(timer.Enabled());
 }
 
+TEST(Forms, ShowingAfterLoadResizedRaisesExactlyOneMoreResize) {
+    in_process_display();
+    struct Sizing : TestForm {
+        void Form_Load() override {
+            SetHeight(0);
+            SetWidth(0);
+            Move(0, 0, 320 * 15, 200 * 15);
+        }
+        void Form_Resize() override { sizes.emplace_back(ScaleWidth(), ScaleHeight()); }
+        std::vector<std::pair<float, float>> sizes;
+    } form;
+    form.Show();
+    // The three sizes that Load set, then the one of the first display; the window
+    // system's late notices of the sizes Load passed through add nothing.
+    pump_for(std::chrono::milliseconds(300));
+    using Sizes = std::vector<std::pair<float, float>>;
+    EXPECT_EQ(form.sizes, (Sizes{{300, 0}, {0, 0}, {320, 200}, {320, 200}}));
+    form.Unload();
+}
+
+TEST(Messages, ABurstOfMouseMovesBecomesItsLatestAndTimersStillTick) {
+    XvfbServer& server = in_process_display();
+    TestForm form;
+    forms::PictureBoxSettings ps;
+    ps.scale = forms::ScaleMode::Pixels;
+    ps.border = false;
+    ps.width = 300;
+    ps.height = 200;
+    forms::PictureBox box(form, ps);
+    std::vector<std::pair<float, float>> moves;
+    box.MouseMove = [&](std::int16_t, std::int16_t, float x, float y) {
+        moves.emplace_back(x, y);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2)); // a frame's work
+    };
+    int ticks = 0;
+    forms::Timer timer(form, 10, true, [&] { ++ticks; });
+    form.Show();
+    pump_for(std::chrono::milliseconds(100));
+    XClient client(server);
+    for (int i = 0; i < 300; ++i) client.move_pointer(10 + i % 250, 50);
+    client.move_pointer(123, 45);
+    client.sync();
+    moves.clear();
+    ticks = 0;
+    pump_for(std::chrono::milliseconds(100));
+    ASSERT_FALSE(moves.empty());
+    EXPECT_LT(moves.size(), 30u);
+    EXPECT_EQ(moves.back(), std::make_pair(123.0f, 45.0f));
+    EXPECT_GT(ticks, 2);
+    form.Unload();
+}
+
 TEST(Focus, NeverTakenFromAnotherProgram) {
     XvfbServer& server = in_process_display();
     TestForm form;

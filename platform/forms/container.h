@@ -26,6 +26,7 @@ class Container {
 
     void add_label(Label* label) { labels_.push_back(label); }
     void paint_labels(Canvas& canvas) const;
+    bool has_labels() const { return !labels_.empty(); }
 
   private:
     std::vector<Label*> labels_;

@@ -111,9 +111,12 @@ int MsgBox(const std::string& prompt, int style, const std::string& title) {
     platform::win::show_window(box.frame, true);
     platform::win::raise_window(box.frame);
 
+    // The box goes however the loop ends, so that no window is left pointing at it.
+    struct CloseBox {
+        HWND frame;
+        ~CloseBox() { DestroyWindow(frame); }
+    } close_box{box.frame};
     platform::win::run_message_loop([&box] { return box.done; });
-
-    DestroyWindow(box.frame);
     return vbOK;
 }
 

@@ -81,7 +81,7 @@ void PictureBox::SetFocus() {
 }
 
 void PictureBox::paint() {
-    {
+    if (s_.picture || s_.border || has_labels()) {
         Canvas canvas(hwnd_);
         int w = container_.to_pixels(s_.width, true), h = container_.to_pixels(s_.height, false);
         int b = border_pixels();

@@ -114,17 +114,20 @@ ErrorTrap::ErrorTrap()
     : first_serial_(NextRequest(g_display)), previous_(XSetErrorHandler(on_x_error)) {}
 
 ErrorTrap::~ErrorTrap() {
-    XSync(g_display, False);
+    // Errors of requests made since the last check still arrive under our handler.
+    if (NextRequest(g_display) != synced_at_) XSync(g_display, False);
     XSetErrorHandler(previous_);
 }
 
 bool ErrorTrap::failed() {
     XSync(g_display, False);
+    synced_at_ = NextRequest(g_display);
     return g_last_error_serial >= first_serial_;
 }
 
+// A window that has gone answers with an error, which our handler records: the return
+// codes tell the rest.
 std::string window_caption(Window w) {
-    ErrorTrap trap;
     Atom type = None;
     int format = 0;
     unsigned long count = 0, after = 0;
@@ -137,11 +140,14 @@ std::string window_caption(Window w) {
     }
     if (data) XFree(data);
     if (!caption.empty()) return caption;
-    char* name = nullptr;
-    if (XFetchName(g_display, w, &name) && name) {
-        caption = name;
-        XFree(name);
-    }
+    XTextProperty name{};
+    if (!XGetWMName(g_display, w, &name) || !name.value) return caption;
+    char** list = nullptr;
+    int n = 0;
+    if (Xutf8TextPropertyToTextList(g_display, &name, &list, &n) >= Success && list && n > 0)
+        caption = list[0];
+    if (list) XFreeStringList(list);
+    XFree(name.value);
     return caption;
 }
 

@@ -14,7 +14,6 @@ namespace {
 // has put into a frame (it carries WM_STATE).
 bool is_top_level(Window w, Window parent) {
     if (parent == x::root()) return true;
-    x::ErrorTrap trap;
     Atom type = None;
     int format = 0;
     unsigned long count = 0, after = 0;
@@ -22,20 +21,15 @@ bool is_top_level(Window w, Window parent) {
     XGetWindowProperty(x::display(), w, x::atom("WM_STATE"), 0, 2, False, AnyPropertyType, &type,
                        &format, &count, &after, &data);
     if (data) XFree(data);
-    return !trap.failed() && type != None;
+    return type != None;
 }
 
 Window search(Window w, const std::string& caption) {
     Display* d = x::display();
     Window root_ret = 0, parent = 0, *children = nullptr;
     unsigned count = 0;
-    {
-        x::ErrorTrap trap;
-        if (!XQueryTree(d, w, &root_ret, &parent, &children, &count) || trap.failed()) {
-            if (children) XFree(children);
-            return 0;
-        }
-    }
+    // A window that has gone answers with an error (recorded, never fatal) and a zero status.
+    if (!XQueryTree(d, w, &root_ret, &parent, &children, &count)) return 0;
     Window found = 0;
     for (unsigned i = 0; i < count && !found; ++i) {
         if (x::window_caption(children[i]) == caption && is_top_level(children[i], w))

@@ -18,34 +18,36 @@ HWND x_focus_window() {
     return to_hwnd(w);
 }
 
+// A window that has gone answers with an error (recorded, never fatal) and a zero status.
 bool viewable(HWND h) {
-    x::ErrorTrap trap;
     XWindowAttributes attrs;
-    return XGetWindowAttributes(x::display(), to_xid(h), &attrs) && !trap.failed() &&
-           attrs.map_state == IsViewable;
+    return XGetWindowAttributes(x::display(), to_xid(h), &attrs) && attrs.map_state == IsViewable;
 }
 
-void focus_now(HWND h) {
+bool focus_now(HWND h) {
     x::ErrorTrap trap;
     XSetInputFocus(x::display(), to_xid(h), RevertToParent, CurrentTime);
-    trap.failed();
+    return !trap.failed();
 }
 
 } // namespace
 
+// Under a window manager the window may not be viewable yet when its map is reported; the
+// focus is then taken at its first exposure.
 void on_top_level_mapped(HWND h) {
     WindowRecord* r = find_record(h);
-    if (!r || r->took_focus) return;
-    r->took_focus = true;
+    if (!r || r->took_focus || !viewable(h)) return;
     HWND target =
         top_level_of(g_wanted_focus) == h && viewable(g_wanted_focus) ? g_wanted_focus : h;
-    focus_now(target);
+    if (focus_now(target)) r->took_focus = true;
 }
 
 void on_focus_in(HWND h, int detail) {
     // The window manager focused our top-level window: hand the focus on to the window
     // inside it that asked for it.
-    if (detail == NotifyInferior || !g_wanted_focus || g_wanted_focus == h) return;
+    if (detail == NotifyInferior || detail == NotifyVirtual || detail == NotifyNonlinearVirtual ||
+        !g_wanted_focus || g_wanted_focus == h)
+        return;
     WindowRecord* r = find_record(h);
     if (!r || !r->top_level || top_level_of(g_wanted_focus) != h) return;
     if (viewable(g_wanted_focus)) focus_now(g_wanted_focus);
@@ -70,7 +72,8 @@ HWND SetFocus(HWND h) {
     g_wanted_focus = h;
     Display* d = x::display();
     HWND current = x_focus_window();
-    if (current == h || !top_level_of(current) || !viewable(h)) return GetFocus();
+    HWND previous = is_our_window(current) ? current : 0;
+    if (current == h || !top_level_of(current) || !viewable(h)) return previous;
     // Check and move in one step, so that a focus change by another program in between is
     // never overridden.
     XGrabServer(d);

@@ -35,17 +35,35 @@ HWND keyboard_target(HWND event_window) {
     return focus ? focus : event_window;
 }
 
+// The keysym of a key as the window system we stand in for sees it: the unshifted symbol,
+// but for the keypad, whose keys follow Num Lock (digits with it, movement keys without).
+KeySym key_symbol(XKeyEvent& key) {
+    KeySym plain = XLookupKeysym(&key, 0);
+    if (!IsKeypadKey(plain) && !IsMiscFunctionKey(plain) && !IsCursorKey(plain)) return plain;
+    KeySym with_modifiers = NoSymbol;
+    char text[8];
+    XLookupString(&key, text, sizeof text, &with_modifiers, nullptr);
+    return IsKeypadKey(with_modifiers) || IsCursorKey(with_modifiers) ||
+                   IsMiscFunctionKey(with_modifiers)
+               ? with_modifiers
+               : plain;
+}
+
 void translate(XEvent& e) {
     HWND h = to_hwnd(e.xany.window);
     switch (e.type) {
     case KeyPress:
     case KeyRelease: {
-        int vk = virtual_key_of(XLookupKeysym(&e.xkey, 0));
+        int vk = virtual_key_of(key_symbol(e.xkey));
         if (!vk) return;
         send_message(keyboard_target(h), e.type == KeyPress ? WM_KEYDOWN : WM_KEYUP, vk, 1);
         return;
     }
     case MotionNotify:
+        // Like the window system we stand in for, hold at most one pending move per window:
+        // a burst of moves becomes its latest one.
+        while (XCheckTypedWindowEvent(e.xany.display, e.xany.window, MotionNotify, &e)) {
+        }
         send_message(h, WM_MOUSEMOVE, mouse_key_state(e.xmotion.state),
                      point_param(e.xmotion.x, e.xmotion.y));
         return;
@@ -67,14 +85,20 @@ void translate(XEvent& e) {
                          point_param(e.xbutton.x, e.xbutton.y));
         return;
     case Expose:
-        if (e.xexpose.count == 0) send_message(h, WM_PAINT, 0, 0);
+        if (e.xexpose.count != 0) return;
+        // A top-level window that could not take the focus when mapped takes it now.
+        if (WindowRecord* r = find_record(h); r && r->top_level && !r->took_focus)
+            on_top_level_mapped(h);
+        send_message(h, WM_PAINT, 0, 0);
         return;
     case ConfigureNotify: {
         WindowRecord* r = find_record(h);
         if (!r || !r->top_level || e.xconfigure.window != r->xid) return;
+        // A notice about a size that we have asked to change since is stale.
+        if (!e.xconfigure.send_event && e.xconfigure.serial < r->configured_at) return;
         // The window manager may give a top-level window another size than asked for.
-        if (r->x_mapped && (e.xconfigure.width != std::max(1, r->width) ||
-                            e.xconfigure.height != std::max(1, r->height))) {
+        if (e.xconfigure.width != std::max(1, r->width) ||
+            e.xconfigure.height != std::max(1, r->height)) {
             r->width = e.xconfigure.width;
             r->height = e.xconfigure.height;
             send_message(h, WM_SIZE, 0, point_param(r->width, r->height));
@@ -110,16 +134,17 @@ void set_focus_listener(std::function<void(HWND)> listener) {
 
 void pump_messages(std::chrono::milliseconds max_wait) {
     Display* d = x::display();
-    bool handled = false;
-    while (XPending(d)) {
+    // What was queued when the pump began, so that timers get their turn between bursts.
+    int queued = XPending(d);
+    bool handled = queued > 0;
+    for (int i = 0; i < queued && XEventsQueued(d, QueuedAlready) > 0; ++i) {
         XEvent e;
         XNextEvent(d, &e);
         translate(e);
-        handled = true;
     }
     TimerRun timers = run_due_timers();
     // Whatever was handled may have ended the loop's purpose: let the caller look first.
-    if (handled || timers.ticked || XPending(d)) return;
+    if (handled || timers.ticked || XEventsQueued(d, QueuedAfterFlush)) return;
     auto wait = timers.next ? std::min(*timers.next, max_wait) : max_wait;
     pollfd pfd{ConnectionNumber(d), POLLIN, 0};
     poll(&pfd, 1, static_cast<int>(wait.count()));

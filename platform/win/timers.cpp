@@ -58,9 +58,15 @@ TimerRun run_due_timers() {
         it->second.ticking = true;
         auto on_tick = it->second.on_tick; // the timer may be killed while it ticks
         run.ticked = true;
+        // The timer ticks again afterwards, however its tick ends.
+        struct EndTick {
+            TimerId id;
+            ~EndTick() {
+                auto t = g_timers.find(id);
+                if (t != g_timers.end()) t->second.ticking = false;
+            }
+        } end_tick{id};
         on_tick();
-        it = g_timers.find(id);
-        if (it != g_timers.end()) it->second.ticking = false;
     }
     now = Clock::now();
     for (auto& [id, t] : g_timers) {

@@ -20,6 +20,7 @@ struct WindowRecord {
     bool x_mapped = false;           // whether we asked X to map it
     bool ever_mapped = false;        // a top-level window that has been shown at least once
     bool took_focus = false;         // a top-level window takes the focus once, when first shown
+    unsigned long configured_at = 0; // serial of our last move or resize of the window
     std::set<std::string> net_state; // _NET_WM_STATE atoms of a top-level window
 };
 

@@ -26,8 +26,21 @@ void write_net_state(WindowRecord& r) {
                     reinterpret_cast<unsigned char*>(atoms.data()), static_cast<int>(atoms.size()));
 }
 
-// Adds or removes one _NET_WM_STATE atom: on the property while the window has never been
-// shown, by a request to the window manager afterwards.
+// Whether a window manager has taken the window over (it then carries WM_STATE).
+bool managed(const WindowRecord& r) {
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    XGetWindowProperty(x::display(), r.xid, x::atom("WM_STATE"), 0, 2, False, AnyPropertyType,
+                       &type, &format, &count, &after, &data);
+    if (data) XFree(data);
+    return type != None;
+}
+
+// Adds or removes one _NET_WM_STATE atom. Until a window manager has taken the window over,
+// the property itself says it; once the window has been shown under a window manager, a
+// request to the window manager says it too, since it may be taking the window over now.
 void change_net_state(HWND h, const char* name, bool on) {
     WindowRecord* r = find_record(h);
     if (!r || !r->top_level) return;
@@ -36,10 +49,9 @@ void change_net_state(HWND h, const char* name, bool on) {
         r->net_state.insert(name);
     else
         r->net_state.erase(name);
-    if (!r->ever_mapped || !window_manager_running()) {
-        write_net_state(*r);
-        return;
-    }
+    bool wm = r->ever_mapped && window_manager_running();
+    if (!wm || !managed(*r)) write_net_state(*r);
+    if (!wm) return;
     XEvent e{};
     e.xclient.type = ClientMessage;
     e.xclient.window = r->xid;
@@ -50,6 +62,20 @@ void change_net_state(HWND h, const char* name, bool on) {
     e.xclient.data.l[3] = 1;
     XSendEvent(x::display(), x::root(), False, SubstructureRedirectMask | SubstructureNotifyMask,
                &e);
+}
+
+void set_normal_hints(const WindowRecord& r, long extra_flags = 0) {
+    XSizeHints hints{};
+    hints.flags = USPosition | USSize | extra_flags;
+    hints.x = r.x;
+    hints.y = r.y;
+    hints.width = std::max(1, r.width);
+    hints.height = std::max(1, r.height);
+    if (extra_flags & PMinSize) {
+        hints.min_width = hints.max_width = hints.width;
+        hints.min_height = hints.max_height = hints.height;
+    }
+    XSetWMNormalHints(x::display(), r.xid, &hints);
 }
 
 void apply_mapping(WindowRecord& r) {
@@ -134,13 +160,7 @@ HWND create_window(const WindowSpec& spec) {
         long pid = getpid();
         XChangeProperty(d, w, x::atom("_NET_WM_PID"), XA_CARDINAL, 32, PropModeReplace,
                         reinterpret_cast<unsigned char*>(&pid), 1);
-        XSizeHints hints{};
-        hints.flags = USPosition | USSize;
-        hints.x = spec.x;
-        hints.y = spec.y;
-        hints.width = std::max(1, spec.width);
-        hints.height = std::max(1, spec.height);
-        XSetWMNormalHints(d, w, &hints);
+        set_normal_hints(r);
         set_caption(h, spec.caption);
     }
     apply_cursor(h);
@@ -178,16 +198,10 @@ void move_window(HWND h, int x, int y, int width, int height) {
     r->y = y;
     r->width = width;
     r->height = height;
+    // Size notices about requests older than this one are stale when they arrive.
+    r->configured_at = NextRequest(x::display());
     XMoveResizeWindow(x::display(), r->xid, x, y, std::max(1, width), std::max(1, height));
-    if (r->top_level) {
-        XSizeHints hints{};
-        hints.flags = USPosition | USSize;
-        hints.x = x;
-        hints.y = y;
-        hints.width = std::max(1, width);
-        hints.height = std::max(1, height);
-        XSetWMNormalHints(x::display(), r->xid, &hints);
-    }
+    if (r->top_level) set_normal_hints(*r);
     apply_mapping(*r);
 }
 
@@ -207,7 +221,13 @@ void set_caption(HWND h, const std::string& caption) {
     WindowRecord* r = find_record(h);
     if (!r) return;
     Display* d = x::display();
-    XStoreName(d, r->xid, caption.c_str());
+    // WM_NAME in the encoding that ICCCM allows, _NET_WM_NAME in UTF-8.
+    char* text = const_cast<char*>(caption.c_str());
+    XTextProperty name{};
+    if (Xutf8TextListToTextProperty(d, &text, 1, XStdICCTextStyle, &name) >= Success) {
+        XSetWMName(d, r->xid, &name);
+        XFree(name.value);
+    }
     XChangeProperty(d, r->xid, x::atom("_NET_WM_NAME"), x::atom("UTF8_STRING"), 8, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(caption.data()),
                     static_cast<int>(caption.size()));
@@ -254,13 +274,10 @@ void set_decorations(HWND h, bool decorated) {
 void set_fixed_size(HWND h, int width, int height) {
     WindowRecord* r = find_record(h);
     if (!r) return;
-    XSizeHints hints{};
-    hints.flags = PMinSize | PMaxSize | USPosition | USSize;
-    hints.x = r->x;
-    hints.y = r->y;
-    hints.width = hints.min_width = hints.max_width = width;
-    hints.height = hints.min_height = hints.max_height = height;
-    XSetWMNormalHints(x::display(), r->xid, &hints);
+    WindowRecord sized = *r;
+    sized.width = width;
+    sized.height = height;
+    set_normal_hints(sized, PMinSize | PMaxSize);
 }
 
 void set_icon(HWND h, int width, int height, const std::uint8_t* rgb) {

@@ -28,6 +28,7 @@ class ErrorTrap {
 
   private:
     unsigned long first_serial_;
+    unsigned long synced_at_ = 0; // the next request's serial when failed() last synced
     int (*previous_)(Display*, XErrorEvent*);
 };
 
