@@ -1,5 +1,6 @@
 #include "platform/win/types.h"
 #include "viewer/form1.h"
+#include "viewer/view_arithmetic.h"
 
 #include <GL/gl.h>
 
@@ -66,7 +67,7 @@ float times(float value, double factor) {
 
 // A turn of one degree: neither wrapped nor limited.
 void turn(Form1& f, float& angle, double step) {
-    angle = static_cast<float>(static_cast<double>(angle) + step);
+    angle = add_single(angle, step);
     f.short_redraw();
 }
 
@@ -94,7 +95,7 @@ void Form1::key_isle(std::int16_t& key_code) {
         show_help_panel(*this);
         return;
     case VK_F2:
-        view_fov = 120;
+        view_fov = kMaxFov;
         view_scale = kMinScale;
         full_redraw();
         return;
@@ -114,13 +115,11 @@ void Form1::key_isle(std::int16_t& key_code) {
         short_redraw();
         return;
     case VK_NEXT:
-        view_fov += 3;
-        if (view_fov > 120) view_fov = 120;
+        view_fov = step_fov(view_fov, 3);
         full_redraw();
         return;
     case VK_PRIOR:
-        view_fov -= 3;
-        if (view_fov < 60) view_fov = 60;
+        view_fov = step_fov(view_fov, -3);
         full_redraw();
         return;
     case VK_DOWN:

@@ -1,6 +1,7 @@
 #include "platform/win/user32.h"
 #include "viewer/cursor_modules.h"
 #include "viewer/form1.h"
+#include "viewer/view_arithmetic.h"
 
 #include <cmath>
 
@@ -12,8 +13,7 @@ constexpr float kMargin = 5;
 
 // One eighth of a degree per pixel of travel since the previous step.
 float turned(float angle, float last, std::int32_t now) {
-    return static_cast<float>(static_cast<double>(angle) -
-                              (static_cast<double>(last) - static_cast<double>(now)) / 8);
+    return add_single(angle, -(static_cast<double>(last) - static_cast<double>(now)) / 8);
 }
 
 bool in_margin(std::int32_t v, float size) {

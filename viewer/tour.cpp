@@ -2,8 +2,7 @@
 #include "platform/win/user32.h"
 #include "viewer/form1.h"
 #include "viewer/gl_declarations.h"
-
-#include <cmath>
+#include "viewer/view_arithmetic.h"
 
 namespace viewer {
 namespace {
@@ -36,14 +35,12 @@ constexpr TourRow kTour[] = {
 // everything; the pan rows turn the view and replay the sphere.
 void apply(Form1& f, const TourRow& row) {
     if (row.field == Field::fov) {
-        f.view_fov = static_cast<std::int32_t>(std::nearbyint(f.view_fov + row.step));
-        if (row.step > 0 && f.view_fov > 120) f.view_fov = 120;
-        if (row.step < 0 && f.view_fov < 60) f.view_fov = 60;
+        f.view_fov = step_fov(f.view_fov, row.step);
         f.full_redraw();
         return;
     }
     float& angle = row.field == Field::rot_x ? f.rot_x : f.rot_y;
-    angle = static_cast<float>(static_cast<double>(angle) + row.step);
+    angle = add_single(angle, row.step);
     f.short_redraw();
 }
 

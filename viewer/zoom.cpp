@@ -1,17 +1,12 @@
 #include "viewer/form1.h"
+#include "viewer/view_arithmetic.h"
 
 namespace viewer {
 
 // One wheel message, one step of 4 degrees: toward the user widens the view, away from the
 // user (or no distance) narrows it.
 void Form1::scroll_move(std::int32_t wparam) {
-    if (wparam < 0) {
-        view_fov += 4;
-        if (view_fov > 120) view_fov = 120;
-    } else {
-        view_fov -= 4;
-        if (view_fov < 60) view_fov = 60;
-    }
+    view_fov = step_fov(view_fov, wparam < 0 ? 4 : -4);
     full_redraw();
 }
 
