@@ -1,10 +1,10 @@
 #include "shell/preview_form.h"
 
-#include "assets/assets.h"
 #include "platform/win/user32.h"
 #include "shell/preview_hook.h"
 #include "shell/shell_state.h"
 #include "viewer/form1.h"
+#include "viewer/program_icon.h"
 
 namespace shell {
 namespace {
@@ -13,12 +13,6 @@ constexpr std::uint32_t kBlack = 0x000000;
 constexpr std::uint32_t kWhite = 0xFFFFFF;
 constexpr std::uint32_t kRed = 0xFF0000;
 
-// The program icon, made before the form's window that shows it.
-const forms::StdPicture& program_icon() {
-    static const forms::StdPicture icon(assets::icon().data, assets::icon().size);
-    return icon;
-}
-
 forms::FormSettings window_settings() {
     forms::FormSettings s;
     s.caption = viewer::kWindowCaption;
@@ -26,7 +20,7 @@ forms::FormSettings window_settings() {
     s.border = forms::BorderStyle::NoBorder;
     s.show_in_taskbar = false;
     s.scale = forms::ScaleMode::Twips;
-    s.icon = &program_icon();
+    s.icon = &viewer::program_icon();
     return s;
 }
 

@@ -6,6 +6,7 @@
 #include "platform/win/user32.h"
 #include "viewer/cursor_modules.h"
 #include "viewer/gl_init.h"
+#include "viewer/program_icon.h"
 #include "viewer/wheel_hook.h"
 
 #include <exception>
@@ -27,8 +28,7 @@ forms::FormSettings window_settings() {
     s.back_color = kWindowBackground;
     s.show_in_taskbar = false;
     s.start_up = forms::StartUpPosition::CenterScreen;
-    static const forms::StdPicture icon(assets::icon().data, assets::icon().size);
-    s.icon = &icon;
+    s.icon = &program_icon();
     return s;
 }
 
@@ -83,7 +83,6 @@ Form1::Form1()
       Foto_Orta_Mesaj(Picture1, box(false, &banner_medium)),
       Picture2(*this, box(false, &help_image)), Timer1(*this, 1, true, [this] { Timer1_Timer(); }),
       Timer2(*this, 5000, true, [this] { Timer2_Timer(); }) {
-    g_instance = this;
     for (forms::PictureBox* b :
          {&Picture1, &Picture2, &Foto_Orta_Mesaj, &Foto_Dusuk_Mesaj, &Foto_Kucuk, &Foto_Buyuk})
         wire_control(*b);
