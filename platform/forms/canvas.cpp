@@ -7,6 +7,7 @@
 #include <X11/Xft/Xft.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <map>
 #include <tuple>
@@ -37,10 +38,31 @@ XftFont* open_font(const Font& font) {
     return f;
 }
 
-int shift_of(unsigned long mask) {
-    int s = 0;
-    while (mask && !((mask >> s) & 1)) ++s;
-    return s;
+// Each channel's share of a pixel for every value of that channel, by the visual's own
+// colour rule: a picture's pixel is the three shares put together.
+struct ChannelShares {
+    std::array<unsigned long, 256> red;
+    std::array<unsigned long, 256> green;
+    std::array<unsigned long, 256> blue;
+};
+
+ChannelShares make_shares(Visual* visual) {
+    ChannelShares shares;
+    for (std::uint32_t value = 0; value < 256; ++value) {
+        shares.red[value] = pixel_of(visual, value << 16);
+        shares.green[value] = pixel_of(visual, value << 8);
+        shares.blue[value] = pixel_of(visual, value);
+    }
+    return shares;
+}
+
+// Writes one row of pixels `Bytes` bytes each, least significant byte first.
+template <int Bytes>
+void put_row(const ChannelShares& shares, const std::uint8_t* src, int width, char* dst) {
+    for (int col = 0; col < width; ++col, src += 3, dst += Bytes) {
+        unsigned long pixel = shares.red[src[0]] | shares.green[src[1]] | shares.blue[src[2]];
+        for (int b = 0; b < Bytes; ++b) dst[b] = static_cast<char>(pixel >> (8 * b));
+    }
 }
 
 } // namespace
@@ -111,20 +133,34 @@ void Canvas::picture(const StdPicture& picture, int x, int y, int clip_width, in
     int w = std::min(picture.width(), clip_width);
     int h = std::min(picture.height(), clip_height);
     if (w <= 0 || h <= 0) return;
+    // Xlib picks the bits per pixel of the window's depth and the length of a row.
+    XImage* image =
+        XCreateImage(x::display(), impl_->visual, impl_->depth, ZPixmap, 0, nullptr, w, h, 32, 0);
+    if (!image) return;
+    std::vector<char> data(static_cast<std::size_t>(image->bytes_per_line) * h);
+    image->data = data.data();
+    image->byte_order = LSBFirst; // the order put_row writes; Xlib converts for the server
+    const ChannelShares shares = make_shares(impl_->visual);
     const auto& rgb = picture.rgb();
-    Visual* v = impl_->visual;
-    int rs = shift_of(v->red_mask), gs = shift_of(v->green_mask), bs = shift_of(v->blue_mask);
-    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(w) * h);
     for (int row = 0; row < h; ++row) {
         const std::uint8_t* src = rgb.data() + static_cast<std::size_t>(row) * picture.width() * 3;
-        std::uint32_t* dst = pixels.data() + static_cast<std::size_t>(row) * w;
-        for (int col = 0; col < w; ++col, src += 3)
-            dst[col] = (std::uint32_t(src[0]) << rs) | (std::uint32_t(src[1]) << gs) |
-                       (std::uint32_t(src[2]) << bs);
+        char* dst = data.data() + static_cast<std::size_t>(row) * image->bytes_per_line;
+        switch (image->bits_per_pixel) {
+        case 32:
+            put_row<4>(shares, src, w, dst);
+            break;
+        case 24:
+            put_row<3>(shares, src, w, dst);
+            break;
+        case 16:
+            put_row<2>(shares, src, w, dst);
+            break;
+        default: // depths of under 16 bits are left to Xlib
+            for (int col = 0; col < w; ++col, src += 3)
+                XPutPixel(image, col, row,
+                          shares.red[src[0]] | shares.green[src[1]] | shares.blue[src[2]]);
+        }
     }
-    XImage* image = XCreateImage(x::display(), v, impl_->depth, ZPixmap, 0,
-                                 reinterpret_cast<char*>(pixels.data()), w, h, 32, w * 4);
-    if (!image) return;
     XPutImage(x::display(), impl_->window, impl_->gc, image, 0, 0, x, y, w, h);
     image->data = nullptr; // the pixels belong to the vector
     XDestroyImage(image);
