@@ -41,13 +41,10 @@ bool first_frame_shown(XClient& client, const Image& before) {
 void BM_StartupToFirstFrame(benchmark::State& state) {
     static XvfbServer server({kW, kH});
     XClient client(server);
-    TempDir runtime;
-    Env env = server.env();
-    env["XDG_RUNTIME_DIR"] = runtime.path();
     const Image before = client.grab(0, kH / 4, kW, 1);
     for (auto _ : state) {
         const auto start = Clock::now();
-        ProgramRun program({"/S"}, env);
+        ProgramRun program({"/S"}, server.env());
         while (!first_frame_shown(client, before)) {
             if (!program.running() || Clock::now() - start > 30s) {
                 state.SkipWithError("no first frame");
@@ -62,9 +59,6 @@ void BM_StartupToFirstFrame(benchmark::State& state) {
 BENCHMARK(BM_StartupToFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
 viewer::Form1& viewer_window() {
-    static TempDir runtime;
-    static bool set = setenv("XDG_RUNTIME_DIR", runtime.path().c_str(), 1) == 0;
-    (void)set;
     viewer::Form1& form = shown_viewer();
     form.Foto_Orta_Mesaj.SetVisible(false);
     return form;

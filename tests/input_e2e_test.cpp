@@ -50,11 +50,10 @@ int best_shift(const Image& before, const Image& after, bool along_x, int max_sh
 class Input : public testing::Test {
   protected:
     void SetUp() override {
-        s.emplace(XvfbOptions{kW, kH});
+        // The tour never starts: the view stays as the saver loads it, field of view 100.
+        s.emplace(XvfbOptions{kW, kH}, /*hold_tour=*/true);
         ASSERT_TRUE(s->window);
         ASSERT_TRUE(s->wait_banner_gone());
-        // Any key starts the tour's count again, so the view holds still for a while.
-        s->client.press_key(XK_a);
         Image first = s->settled(Rect{0, 0, kW, kH});
         ASSERT_FALSE(first.is_uniform(Rect{0, 0, kW, kH}, 8)) << "no panorama on the screen";
     }
@@ -68,19 +67,15 @@ TEST_F(Input, PageKeysAndTheWheelZoomInStepsOfThreeAndFour) {
     std::optional<Image> at88 = s->changed(at100, kMiddleBand);
     ASSERT_TRUE(at88) << "Page Up changed nothing";
     for (int i = 0; i < 4; ++i) client().press_key(XK_Page_Down);
-    EXPECT_TRUE(
-        wait_until([&] { return differing_pixels(client().grab(kMiddleBand), at100) < 50; }, 5s))
-        << "Page Down did not undo Page Up";
+    EXPECT_TRUE(s->returns_to(at100, kMiddleBand)) << "Page Down did not undo Page Up";
 
     // Three wheel notches away from the user narrow the view by 12 degrees, as four Page Ups.
     client().press_key(XK_a);
     client().wheel(Wheel::up, 3);
-    EXPECT_TRUE(
-        wait_until([&] { return differing_pixels(client().grab(kMiddleBand), *at88) < 50; }, 5s))
+    EXPECT_TRUE(s->returns_to(*at88, kMiddleBand))
         << "three wheel steps away did not give the field of view of four Page Ups";
     client().wheel(Wheel::down, 3);
-    EXPECT_TRUE(
-        wait_until([&] { return differing_pixels(client().grab(kMiddleBand), at100) < 50; }, 5s))
+    EXPECT_TRUE(s->returns_to(at100, kMiddleBand))
         << "three wheel steps back did not return to the start";
     EXPECT_TRUE(s->saver.running());
 }
@@ -98,7 +93,9 @@ TEST_F(Input, MovingTheMouseTurnsTheView) {
 
     // 80 pixels to the right: 10 degrees, applied at the next movement.
     client().move_pointer(720, 512);
+    ASSERT_TRUE(s->input_handled());
     client().move_pointer(721, 512);
+    ASSERT_TRUE(s->input_handled());
     std::optional<Image> turned = s->changed(before, band);
     ASSERT_TRUE(turned) << "the view did not turn";
     int dx = best_shift(before, *turned, true, 120);
@@ -108,7 +105,9 @@ TEST_F(Input, MovingTheMouseTurnsTheView) {
     // 40 pixels down: 5 degrees, the panorama moves up.
     before = *turned;
     client().move_pointer(721, 552);
+    ASSERT_TRUE(s->input_handled());
     client().move_pointer(721, 553);
+    ASSERT_TRUE(s->input_handled());
     turned = s->changed(before, band);
     ASSERT_TRUE(turned) << "the view did not tilt";
     int dy = best_shift(before, *turned, false, 80);
@@ -142,11 +141,7 @@ TEST_F(Input, HelpPanelShowsTheKeyMapCentredUntilF9) {
 
     client().press_key(XK_F9);
     EXPECT_TRUE(wait_until([&] { return !s->help_panel(); }, 5s));
-    EXPECT_TRUE(wait_until(
-        [&] {
-            return differing_pixels(client().grab(Rect{0, 0, kW, kH}), before) < 50;
-        },
-        5s))
+    EXPECT_TRUE(s->returns_to(before, Rect{0, 0, kW, kH}))
         << "the panorama did not come back under the panel";
     EXPECT_TRUE(s->saver.running());
 }
@@ -192,9 +187,7 @@ TEST_F(Input, LightingPresetsTintTheView) {
                   15)
             << to_string(m);
         client().press_key(XK_F3);
-        EXPECT_TRUE(
-            wait_until([&] { return differing_pixels(client().grab(all), plain) < 50; }, 5s))
-            << "F3 did not bring back the true colours";
+        EXPECT_TRUE(s->returns_to(plain, all)) << "F3 did not bring back the true colours";
     }
     // F8 dims the view; F3 brings the true colours back.
     client().press_key(XK_F8);
@@ -202,22 +195,23 @@ TEST_F(Input, LightingPresetsTintTheView) {
     ASSERT_TRUE(dim);
     EXPECT_LT(brightness(dim->mean()), 0.4 * brightness(plain.mean()));
     client().press_key(XK_F3);
-    EXPECT_TRUE(wait_until([&] { return differing_pixels(client().grab(all), plain) < 50; }, 5s));
+    EXPECT_TRUE(s->returns_to(plain, all));
 }
 
 TEST(Tour, StartsByItselfAfterAboutTwoAndAHalfSecondsIdle) {
     SaverSession s(XvfbOptions{kW, kH});
     ASSERT_TRUE(s.window);
-    auto shown = std::chrono::steady_clock::now();
-    // Above the banner.
+    // Above the banner, once the panorama has been drawn there.
     const Rect band{0, 0, kW, 400};
+    ASSERT_TRUE(wait_until([&] { return !s.client.grab(band).is_uniform(8); }, 10s))
+        << "no panorama on the screen";
     Image first = s.settled(band);
     ASSERT_TRUE(
         wait_until([&] { return differing_pixels(s.client.grab(band), first) > 1000; }, 20s, 50ms))
         << "the view never changed by itself";
-    auto idle = std::chrono::steady_clock::now() - shown;
+    auto idle = std::chrono::steady_clock::now() - s.started;
 
-    // 250 ticks of at least 10 ms each, counted from about when the window came up.
+    // 250 ticks of at least 10 ms each, counted from the program's start at the earliest.
     EXPECT_GT(idle, 2s);
     EXPECT_TRUE(s.saver.running());
 }
@@ -243,10 +237,12 @@ TEST_P(PointerCentre, MarginMovesThePointerToTheMiddle) {
     ASSERT_TRUE(wait_until([&] { return s.client.pointer_position() == centre; }, 10s));
     // Five pixels from the right edge is outside the margin; four is inside.
     s.client.move_pointer(w - 5, 300);
+    ASSERT_TRUE(s.input_handled());
     s.client.move_pointer(w - 5, 301);
-    std::this_thread::sleep_for(300ms);
+    ASSERT_TRUE(s.input_handled());
     EXPECT_EQ(s.client.pointer_position(), (std::pair{w - 5, 301}));
     s.client.move_pointer(w - 4, 301);
+    ASSERT_TRUE(s.input_handled());
     s.client.move_pointer(w - 4, 302);
     EXPECT_TRUE(wait_until([&] { return s.client.pointer_position() == centre; }, 5s));
 }

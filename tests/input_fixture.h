@@ -3,13 +3,11 @@
 #pragma once
 
 #include "platform/win/user32.h"
-#include "tests/support/process.h"
 #include "tests/viewer_fixture.h"
 #include "viewer/cursor_modules.h"
 #include "viewer/form1.h"
 
 #include <cstdint>
-#include <cstdlib>
 #include <ostream>
 
 namespace testsupport {
@@ -40,10 +38,6 @@ inline ViewState view_state(const viewer::Form1& f) {
 // The viewer as it stands after loading: field of view 100, scale 0.6, no rotation, no
 // mouse step yet, the help panel hidden, the tour's count at 0.
 inline viewer::Form1& fresh_viewer() {
-    // The texture's temporary file goes to a folder of this test process alone.
-    static TempDir runtime;
-    static bool private_runtime = setenv("XDG_RUNTIME_DIR", runtime.path().c_str(), 1) == 0;
-    (void)private_runtime;
     viewer::Form1& f = shown_viewer();
     f.idle_ticks = 0;
     f.view_fov = 100;

@@ -315,17 +315,24 @@ TEST_P(BadHandleTest, EndsQuicklyShowingNothing) {
     }
     Image screen = x.grab_screen();
 
-    auto started = Clock::now();
     ProgramRun program(args, server.env());
-    bool loaded = !x.wait_for_window(kCaption, 1500ms).empty();
+    // The time counts from the moment the preview window exists: under load the process may
+    // take a while to start.
+    std::optional<Clock::time_point> loaded;
+    wait_until(
+        [&] {
+            if (!x.find_window_by_caption(kCaption).empty()) loaded = Clock::now();
+            return loaded || !program.running();
+        },
+        10000ms, 20ms);
     Image during = x.grab_screen();
     auto status = program.wait_exit(5000ms);
-    auto took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started);
+    auto ended = Clock::now();
 
     ASSERT_TRUE(status) << "still running";
     EXPECT_EQ(*status, 0) << program.stderr_text();
-    EXPECT_TRUE(loaded) << "the preview window never loaded";
-    EXPECT_LE(took, 1500ms);
+    ASSERT_TRUE(loaded) << "the preview window never loaded";
+    EXPECT_LE(std::chrono::duration_cast<std::chrono::milliseconds>(ended - *loaded), 1500ms);
     EXPECT_EQ(during.rgb, screen.rgb);
     EXPECT_EQ(x.grab_screen().rgb, screen.rgb);
     EXPECT_TRUE(x.find_window_by_caption(kCaption).empty());

@@ -6,6 +6,8 @@
 #include "tests/support/x_client.h"
 #include "tests/support/xvfb.h"
 
+#include <X11/keysym.h>
+
 #include <chrono>
 #include <cstdlib>
 #include <optional>
@@ -27,21 +29,17 @@ inline long differing_pixels(const Image& a, const Image& b, int tolerance = 24)
     return n;
 }
 
-// The environment for a screen saver of its own: the display, and a private runtime
-// folder for its temporary texture file, so that savers running side by side do not take
-// each other's file away.
-inline Env saver_env(const XvfbServer& server, const TempDir& runtime) {
-    Env env = server.env();
-    env["XDG_RUNTIME_DIR"] = runtime.path();
-    return env;
-}
-
-// The screen saver started with /S, once its window covers the screen.
+// The screen saver started with /S, once its window covers the screen. With `hold_tour`,
+// every look at the screen, from the start on, first presses Shift: a key that restarts the
+// tour's count and changes nothing else. The count runs from the window's creation, so the
+// tour would otherwise move the view during the banner's five seconds, or while a test
+// compares what it sees with what it saw seconds earlier.
 struct SaverSession {
-    explicit SaverSession(XvfbOptions options)
-        : server(options), client(server), saver({"/S"}, saver_env(server, runtime)) {
+    explicit SaverSession(XvfbOptions options, bool hold_tour = false)
+        : server(options), client(server), saver({"/S"}, server.env()), hold_tour(hold_tour) {
         EXPECT_TRUE(wait_until(
             [&] {
+                restart_tour_count();
                 auto found = client.find_window_by_caption(kSaverCaption);
                 if (found.size() != 1 || !client.is_viewable(found[0])) return false;
                 window = found[0];
@@ -61,6 +59,7 @@ struct SaverSession {
     bool wait_banner_gone() {
         return wait_until(
             [&] {
+                restart_tour_count();
                 for (Window surface : client.children(window))
                     for (Window c : client.children(surface)) {
                         auto g = client.geometry(c);
@@ -80,13 +79,23 @@ struct SaverSession {
         return std::nullopt;
     }
 
+    void restart_tour_count() {
+        if (hold_tour) client.press_key(XK_Shift_L);
+    }
+
+    // What the screen shows in `r`.
+    Image look(Rect r) {
+        restart_tour_count();
+        return client.grab(r);
+    }
+
     // What the screen shows in `r` once it holds still for `hold`.
     Image settled(Rect r, std::chrono::milliseconds hold = 300ms) {
-        Image last = client.grab(r);
+        Image last = look(r);
         auto since = std::chrono::steady_clock::now();
         wait_until(
             [&] {
-                Image now = client.grab(r);
+                Image now = look(r);
                 if (now.rgb != last.rgb) {
                     last = std::move(now);
                     since = std::chrono::steady_clock::now();
@@ -100,16 +109,34 @@ struct SaverSession {
     // What the screen shows in `r` once it has changed from `before` and holds still again;
     // std::nullopt when it does not change.
     std::optional<Image> changed(const Image& before, Rect r) {
-        if (!wait_until([&] { return differing_pixels(client.grab(r), before) > 1000; }, 5s))
+        if (!wait_until([&] { return differing_pixels(look(r), before) > 1000; }, 5s))
             return std::nullopt;
         return settled(r);
     }
 
+    // Waits until the saver has handled all input sent so far: it handles input in order, and
+    // F1 shows the help panel, which F9 hides again. The saver acts at each mouse movement on
+    // where the pointer was at the one before, and takes a burst of movements as its latest
+    // one, so a test waits here between movements that must count as two.
+    bool input_handled() {
+        client.press_key(XK_F1);
+        if (!wait_until([&] { return help_panel().has_value(); }, 10s)) return false;
+        client.press_key(XK_F9);
+        return wait_until([&] { return !help_panel(); }, 10s);
+    }
+
+    // Whether the screen in `r` comes back to `expected`: fewer than 50 pixels differ.
+    bool returns_to(const Image& expected, Rect r) {
+        return wait_until([&] { return differing_pixels(look(r), expected) < 50; }, 5s);
+    }
+
     XvfbServer server;
     XClient client;
-    TempDir runtime;
+    // Taken just before the saver starts: its view and its tour's count start later.
+    std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();
     ProgramRun saver;
     Window window = 0;
+    bool hold_tour = false;
 };
 
 } // namespace testsupport

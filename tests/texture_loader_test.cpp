@@ -26,18 +26,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The runtime folder of the test process, set before the viewer first loads its texture.
-const std::string& runtime_folder() {
-    static TempDir dir;
-    return dir.path();
-}
-
-viewer::Form1& viewer_with_private_runtime() {
-    static bool set = setenv("XDG_RUNTIME_DIR", runtime_folder().c_str(), 1) == 0;
-    (void)set;
-    return shown_viewer();
-}
-
 struct TextureSize {
     int width = -1, height = -1;
 };
@@ -56,7 +44,15 @@ GLuint bound_texture() {
 }
 
 TEST(TextureAtStartUp, HoldsTheLargeImageBottomRowFirstAndTheMediumBannerShows) {
-    viewer::Form1& form = viewer_with_private_runtime();
+    // A leftover of an earlier run in the folder the viewer is about to use: its going away
+    // shows that the viewer cleaned up in that very folder.
+    const std::string leftover = private_runtime_dir() + "/quendol";
+    const bool first_load = !viewer::Form1::exists();
+    if (first_load) {
+        fs::create_directory(leftover);
+        write_file(leftover + "/marvilet.com", "left over by an earlier run");
+    }
+    viewer::Form1& form = shown_viewer();
     ASSERT_EQ(form.texture_names.size(), 1u);
     EXPECT_EQ(bound_texture(), static_cast<GLuint>(form.texture_names[0]));
     TextureSize size = bound_texture_size();
@@ -78,11 +74,11 @@ TEST(TextureAtStartUp, HoldsTheLargeImageBottomRowFirstAndTheMediumBannerShows) 
 
     EXPECT_TRUE(form.Foto_Orta_Mesaj.Visible());
     EXPECT_FALSE(form.Foto_Dusuk_Mesaj.Visible());
-    EXPECT_FALSE(fs::exists(runtime_folder() + "/quendol"));
+    EXPECT_FALSE(fs::exists(leftover));
 }
 
 TEST(TextureChoice, SmallImageAndLowBannerOnlyForExactly1024) {
-    viewer::Form1& form = viewer_with_private_runtime();
+    viewer::Form1& form = shown_viewer();
     for (std::int32_t size : {1024, 0, 512, 1023, 1025, 2048, 4096, 16384, -1}) {
         SCOPED_TRACE(size);
         viewer::PanoramaChoice c = viewer::choose_panorama(form, size);
@@ -177,7 +173,7 @@ void PrintTo(const LeftoverCase& c, std::ostream* os) {
 class TextureReload : public testing::TestWithParam<LeftoverCase> {
   protected:
     void SetUp() override {
-        form_ = &viewer_with_private_runtime();
+        form_ = &shown_viewer();
         original_ = form_->texture_names;
         old_tmpdir_ = std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "";
     }
@@ -186,7 +182,7 @@ class TextureReload : public testing::TestWithParam<LeftoverCase> {
         glDeleteTextures(1, &made);
         form_->texture_names = original_;
         glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(original_.at(0)));
-        setenv("XDG_RUNTIME_DIR", runtime_folder().c_str(), 1);
+        setenv("XDG_RUNTIME_DIR", private_runtime_dir().c_str(), 1);
         old_tmpdir_.empty() ? unsetenv("TMPDIR") : setenv("TMPDIR", old_tmpdir_.c_str(), 1);
     }
     viewer::Form1* form_ = nullptr;
@@ -264,7 +260,7 @@ class BitmapUpload : public testing::TestWithParam<BmpCase> {};
 
 TEST_P(BitmapUpload, TakesPixelsFromOffset54OnlyFromComplete24BitFiles) {
     const BmpCase& c = GetParam();
-    viewer_with_private_runtime();
+    shown_viewer();
     TempDir dir;
     std::vector<std::uint8_t> bytes;
     if (c.present) {

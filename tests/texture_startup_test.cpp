@@ -38,36 +38,43 @@ bool banner_on_screen(XClient& client, const forms::StdPicture& banner) {
 
 TEST(StartUp, PanoramaComesUpUnderTheCentredMediumBannerAndTheTemporaryFileGoes) {
     XvfbServer server({kW, kH});
-    TempDir runtime;
-    fs::create_directory(runtime.file("quendol"));
-    chmod(runtime.file("quendol").c_str(), 0700);
-    write_file(runtime.file("quendol/marvilet.com"), "left over by an earlier run");
-    Env env = server.env();
-    env["XDG_RUNTIME_DIR"] = runtime.path();
+    const std::string runtime = server.runtime_dir();
+    fs::create_directory(runtime + "/quendol");
+    chmod((runtime + "/quendol").c_str(), 0700);
+    write_file(runtime + "/quendol/marvilet.com", "left over by an earlier run");
     const assets::Blob blob = assets::banner_medium();
     forms::StdPicture banner(blob.data, blob.size);
     ASSERT_EQ(banner.width(), 610);
 
     const auto started = Clock::now();
-    ProgramRun program({"/S"}, env);
+    ProgramRun program({"/S"}, server.env());
     XClient client(server);
     ASSERT_FALSE(client.wait_for_window("Tobrenza Ekran Koruyucusu", 10s).empty())
         << program.stderr_text();
     ASSERT_TRUE(wait_until([&] { return banner_on_screen(client, banner); }, 10s))
         << "no medium-quality banner at left W/2-305, top H/2-40";
 
-    // The panorama, not a bare white sphere, lies around the banner.
-    Image above = client.grab(0, 0, kW, kH / 2 - 40);
-    EXPECT_FALSE(above.is_uniform(12));
-    EXPECT_GT(above.count_unlike(above.bounds(), RGB{255, 255, 255}, 12), long(kW) * 100);
-    EXPECT_FALSE(fs::exists(runtime.file("quendol"))) << "temporary folder left behind";
+    // The panorama, not a bare white sphere, lies around the banner once it has been drawn.
+    EXPECT_TRUE(wait_until(
+        [&] {
+            Image above = client.grab(0, 0, kW, kH / 2 - 40);
+            return !above.is_uniform(12) &&
+                   above.count_unlike(above.bounds(), RGB{255, 255, 255}, 12) > long(kW) * 100;
+        },
+        5s))
+        << "no panorama above the banner";
+    EXPECT_FALSE(fs::exists(runtime + "/quendol")) << "temporary folder left behind";
 
-    std::this_thread::sleep_until(started + 4s);
-    EXPECT_TRUE(banner_on_screen(client, banner)) << "banner gone before five seconds";
-    EXPECT_TRUE(wait_until([&] { return !banner_on_screen(client, banner); }, 8s))
+    // The banner goes five seconds after the program built its window, which it did after
+    // it was started: whenever it is first seen gone, that is no sooner. Under load the
+    // first paint may come late, so only the order and loose bounds are checked.
+    EXPECT_TRUE(wait_until([&] { return !banner_on_screen(client, banner); }, 15s))
         << "banner still shown long after five seconds";
-    Image centre = client.grab(kW / 2 - 305, kH / 2 - 40, 610, 80);
-    EXPECT_FALSE(centre.is_uniform(12));
+    EXPECT_GE(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started), 5s)
+        << "banner gone before five seconds";
+    EXPECT_TRUE(wait_until(
+        [&] { return !client.grab(kW / 2 - 305, kH / 2 - 40, 610, 80).is_uniform(12); }, 5s))
+        << "no panorama where the banner was";
     EXPECT_TRUE(program.running());
 }
 

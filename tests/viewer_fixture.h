@@ -4,12 +4,12 @@
 
 #include "platform/win/display.h"
 #include "platform/win/message_loop.h"
+#include "tests/support/process.h"
 #include "tests/support/xvfb.h"
 #include "viewer/form1.h"
 
 #include <chrono>
 #include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <thread>
@@ -21,29 +21,21 @@ struct ProcessEnded {
     int status;
 };
 
-// A private runtime folder for the test process, so that test processes running side by
-// side never share the viewer's temporary texture file. Removed when the process ends.
-struct PrivateRuntimeDir {
-    PrivateRuntimeDir() {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "tobrenza-test-XXXXXX").string();
-        if (mkdtemp(pattern.data())) {
-            path = pattern;
-            setenv("XDG_RUNTIME_DIR", path.c_str(), 1);
-        }
-    }
-    ~PrivateRuntimeDir() {
-        std::error_code ec;
-        if (!path.empty()) std::filesystem::remove_all(path, ec);
-    }
-    std::string path;
-};
+// The test process's private runtime folder, set as XDG_RUNTIME_DIR on first use, so that
+// test processes running side by side never share the viewer's temporary texture file nor
+// write into the user's own runtime folder. Removed when the process ends.
+inline const std::string& private_runtime_dir() {
+    static const TempDir dir;
+    static const bool set = setenv("XDG_RUNTIME_DIR", dir.path().c_str(), 1) == 0;
+    (void)set;
+    return dir.path();
+}
 
 // Starts the test process's X server on first use (1280×1024 unless told otherwise) and
 // connects the platform to it. The server lives until the test process ends.
 inline XvfbServer& in_process_display(XvfbOptions options = {1280, 1024}) {
     static std::unique_ptr<XvfbServer> server;
-    static PrivateRuntimeDir runtime_dir;
+    private_runtime_dir();
     if (!server) {
         server = std::make_unique<XvfbServer>(options);
         setenv("DISPLAY", server->display_name().c_str(), 1);
@@ -53,11 +45,13 @@ inline XvfbServer& in_process_display(XvfbOptions options = {1280, 1024}) {
     return *server;
 }
 
-// Runs the message loop for a while: events become messages and timers tick.
+// Runs the message loop for a while, and at least once however busy the machine: events
+// become messages and timers tick.
 inline void pump_for(std::chrono::milliseconds duration) {
     auto until = std::chrono::steady_clock::now() + duration;
-    while (std::chrono::steady_clock::now() < until)
+    do {
         platform::win::pump_messages(std::chrono::milliseconds(5));
+    } while (std::chrono::steady_clock::now() < until);
 }
 
 // The viewer window, shown as /S shows it, once per test process.

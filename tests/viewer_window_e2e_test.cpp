@@ -58,12 +58,19 @@ TEST_P(ViewerWindow, CoversTheScreenBorderlessAboveOthersWithBlankCursor) {
         },
         5s));
 
-    // The other program's window is covered, and the cursor over ours is blank.
+    // The other program's window is covered once ours has painted, and the cursor over ours
+    // is blank.
     client.move_pointer(640, 512);
     EXPECT_TRUE(wait_until([&] { return client.cursor_is_blank(); }, 3s));
-    Image shot = client.grab(100, 100, 400, 300);
-    EXPECT_EQ(shot.count_unlike(shot.bounds(), RGB{0, 200, 0}, 40), 400L * 300)
-        << "the other window shows through";
+    long covered = 0;
+    EXPECT_TRUE(wait_until(
+        [&] {
+            Image shot = client.grab(100, 100, 400, 300);
+            covered = shot.count_unlike(shot.bounds(), RGB{0, 200, 0}, 40);
+            return covered == 400L * 300;
+        },
+        5s))
+        << "the other window shows through: " << 400L * 300 - covered << " pixels";
     EXPECT_TRUE(saver.running());
 }
 
@@ -187,11 +194,16 @@ TEST(ViewerWindow, WithoutOpenGlOneFatalErrorBoxThenFailureStatus) {
     EXPECT_NE(std::find(texts.begin(), texts.end(), "OK"), texts.end());
     EXPECT_NE(std::find(kinds.begin(), kinds.end(), "StopIcon"), kinds.end());
     EXPECT_EQ(std::count(kinds.begin(), kinds.end(), "Button"), 1);
-    // The stop icon is drawn: red shows in the box.
+    // The stop icon is drawn: red shows in the box once it has painted.
     auto g = client.geometry(box);
     ASSERT_TRUE(g);
-    Image shot = client.grab(*g);
-    EXPECT_LT(shot.count_unlike(shot.bounds(), RGB{196, 43, 28}, 30), long(g->w) * g->h);
+    EXPECT_TRUE(wait_until(
+        [&] {
+            Image shot = client.grab(*g);
+            return shot.count_unlike(shot.bounds(), RGB{196, 43, 28}, 30) < long(g->w) * g->h;
+        },
+        5s))
+        << "no red in the box";
 
     // No second box follows, and closing it ends the process with a failure status.
     client.press_key(XK_Return);

@@ -163,7 +163,9 @@ void XvfbServer::stop() {
 }
 
 Env XvfbServer::env() const {
-    return {{"DISPLAY", display_name_}, {"XAUTHORITY", std::nullopt}};
+    return {{"DISPLAY", display_name_},
+            {"XAUTHORITY", std::nullopt},
+            {"XDG_RUNTIME_DIR", runtime_.path()}};
 }
 
 std::string XvfbServer::log() const {

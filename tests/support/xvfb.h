@@ -20,7 +20,9 @@ struct XvfbOptions {
 // Starts Xvfb on a display number it picks itself (-displayfd), 24-bit depth, no TCP, and
 // waits until it accepts connections; throws std::runtime_error with Xvfb's output otherwise.
 // The destructor ends openbox and Xvfb (SIGTERM, SIGKILL after a bound); both also die when
-// the creating thread dies.
+// the creating thread dies. Each server comes with a private runtime folder for the programs
+// started on it, so that tests running side by side never share the program's temporary
+// texture file nor write into the user's own runtime folder.
 class XvfbServer {
   public:
     explicit XvfbServer(XvfbOptions options = {});
@@ -34,8 +36,11 @@ class XvfbServer {
     int height() const { return options_.height; }
     const XvfbOptions& options() const { return options_; }
 
-    // Environment for a child that should use this display: DISPLAY set, XAUTHORITY removed.
+    // Environment for a child that should use this display: DISPLAY set, XAUTHORITY removed,
+    // XDG_RUNTIME_DIR set to runtime_dir().
     Env env() const;
+    // The private runtime folder, removed with its contents when the server ends.
+    const std::string& runtime_dir() const { return runtime_.path(); }
 
     pid_t xvfb_pid() const { return xvfb_ ? xvfb_->pid() : -1; }
     pid_t window_manager_pid() const { return wm_ ? wm_->pid() : -1; }
@@ -48,6 +53,7 @@ class XvfbServer {
     void stop();
 
     XvfbOptions options_;
+    TempDir runtime_;
     std::string display_name_;
     int display_number_ = -1;
     std::optional<ProgramRun> xvfb_; // declared before wm_ so it is destroyed after it
