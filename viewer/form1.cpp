@@ -43,7 +43,7 @@ forms::PictureBoxSettings box(bool visible, const forms::StdPicture* picture) {
 forms::PictureBoxSettings drawing_surface() {
     forms::PictureBoxSettings s = box(true, nullptr);
     s.border = false;
-    s.back_color = std::nullopt; // OpenGL paints every pixel
+    s.back_color = kWindowBackground;
     s.opengl_surface = true;
     return s;
 }
