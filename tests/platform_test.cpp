@@ -35,6 +35,15 @@ struct TestForm : forms::Form {
     int loads = 0;
 };
 
+forms::PictureBoxSettings pixel_box(int width, int height, bool border) {
+    forms::PictureBoxSettings ps;
+    ps.scale = forms::ScaleMode::Pixels;
+    ps.border = border;
+    ps.width = static_cast<float>(width);
+    ps.height = static_cast<float>(height);
+    return ps;
+}
+
 TEST(Timers, TickFromCreationAtTheMinimumIntervalWithoutCatchingUp) {
     in_process_display();
     TestForm form;
@@ -129,12 +138,7 @@ TEST(Forms, ShowingAfterLoadResizedRaisesExactlyOneMoreResize) {
 TEST(Messages, ABurstOfMouseMovesBecomesItsLatestAndTimersStillTick) {
     XvfbServer& server = in_process_display();
     TestForm form;
-    forms::PictureBoxSettings ps;
-    ps.scale = forms::ScaleMode::Pixels;
-    ps.border = false;
-    ps.width = 300;
-    ps.height = 200;
-    forms::PictureBox box(form, ps);
+    forms::PictureBox box(form, pixel_box(300, 200, false));
     std::vector<std::pair<float, float>> moves;
     box.MouseMove = [&](std::int16_t, std::int16_t, float x, float y) {
         moves.emplace_back(x, y);
@@ -161,11 +165,7 @@ TEST(Messages, ABurstOfMouseMovesBecomesItsLatestAndTimersStillTick) {
 TEST(Focus, NeverTakenFromAnotherProgram) {
     XvfbServer& server = in_process_display();
     TestForm form;
-    forms::PictureBoxSettings ps;
-    ps.scale = forms::ScaleMode::Pixels;
-    ps.width = 100;
-    ps.height = 100;
-    forms::PictureBox box(form, ps);
+    forms::PictureBox box(form, pixel_box(100, 100, true));
     form.Show();
     pump_for(std::chrono::milliseconds(100));
     // Shown, our window took the focus once; moving it among our own windows works.

@@ -48,10 +48,7 @@ float ScreenInfo::Height() const {
 
 void AppInfo::SetTaskVisible(bool visible) {
     task_visible_ = visible;
-    for_each_loaded_form([visible](Form& f) {
-        f.apply_taskbar_hint();
-        (void)visible;
-    });
+    for_each_loaded_form([](Form& f) { f.apply_taskbar_hint(); });
 }
 
 std::string AppInfo::Path() const {

@@ -35,12 +35,9 @@ HWND top_level_of(HWND h);
 // from the screen, since X has no empty windows.
 void move_window(HWND h, int x, int y, int width, int height);
 void show_window(HWND h, bool visible);
-bool is_shown(HWND h);
 void set_caption(HWND h, const std::string& caption);
 // The class part of WM_CLASS: what kind of window it is.
 void set_class(HWND h, const char* kind);
-// Asks for a repaint: WM_PAINT arrives through the message loop.
-void invalidate(HWND h);
 void raise_window(HWND h);
 
 // Window-manager hints of a top-level window.

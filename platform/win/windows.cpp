@@ -153,8 +153,7 @@ HWND create_window(const WindowSpec& spec) {
     r.height = spec.height;
 
     if (r.top_level) {
-        XClassHint cls{const_cast<char*>("tobrenza"), const_cast<char*>("Tobrenza")};
-        XSetClassHint(d, w, &cls);
+        set_class(h, "Tobrenza");
         Atom protocols[] = {x::atom("WM_DELETE_WINDOW")};
         XSetWMProtocols(d, w, protocols, 1);
         long pid = getpid();
@@ -212,11 +211,6 @@ void show_window(HWND h, bool visible) {
     apply_mapping(*r);
 }
 
-bool is_shown(HWND h) {
-    WindowRecord* r = find_record(h);
-    return r && r->wants_visible;
-}
-
 void set_caption(HWND h, const std::string& caption) {
     WindowRecord* r = find_record(h);
     if (!r) return;
@@ -238,11 +232,6 @@ void set_class(HWND h, const char* kind) {
     if (!r) return;
     XClassHint cls{const_cast<char*>("tobrenza"), const_cast<char*>(kind)};
     XSetClassHint(x::display(), r->xid, &cls);
-}
-
-void invalidate(HWND h) {
-    WindowRecord* r = find_record(h);
-    if (r && r->x_mapped) XClearArea(x::display(), r->xid, 0, 0, 0, 0, True);
 }
 
 void raise_window(HWND h) {
