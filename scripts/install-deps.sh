@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-  build-essential cmake pkg-config
+  build-essential cmake pkg-config libcrypt-dev
   libx11-dev libxft-dev libfontconfig-dev libxtst-dev libxext-dev libxfixes-dev
   libgl-dev libglu1-mesa-dev libgl1-mesa-dri libglx-mesa0
   libjpeg62-turbo-dev libjpeg-turbo-progs

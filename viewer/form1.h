@@ -73,6 +73,9 @@ class Form1 : public forms::Form {
     // Ends the program: puts the drawing surface's window procedure back, shows the cursor
     // and ends the process.
     [[noreturn]] void teardown();
+    // Copies the program file into the system directory as an installed screen saver.
+    // A failed copy raises std::runtime_error to the caller.
+    void ekran_koruyucu_yap();
 
     // Events.
     void Form_Load() override;
