@@ -3,6 +3,8 @@
 #include "platform/forms/screen.h"
 #include "platform/win/user32.h"
 #include "shell/preview_form.h"
+#include "shell/saver_password.h"
+#include "shell/settings_form.h"
 #include "shell/shell_state.h"
 #include "viewer/form1.h"
 
@@ -101,7 +103,7 @@ void Main() {
     std::string argument_text = forms::Command();
     std::string sw = command_switch(argument_text);
     if (sw == "/C") {
-        // The settings window.
+        FrmAyarlar::instance().Show();
     } else if (sw == "/S") {
         if (saver_window_absent(viewer::kWindowCaption) == 0) return;
         viewer::Form1::instance().Show();
@@ -109,7 +111,7 @@ void Main() {
         state.preview_parent = window_handle_rule(argument_text);
         FrmÖnizleme::instance().Load();
     } else if (sw == "/A") {
-        // The password change.
+        change_saver_password();
     }
 }
 

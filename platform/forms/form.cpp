@@ -45,8 +45,13 @@ Form::Form(const FormSettings& settings) : s_(settings) {
     spec.proc = &Form::window_proc;
     spec.owner = this;
     hwnd_ = platform::win::create_window(spec);
-    platform::win::set_decorations(hwnd_, s_.border != BorderStyle::NoBorder);
-    if (s_.border == BorderStyle::FixedSingle) platform::win::set_fixed_size(hwnd_, pw_, ph_);
+    platform::win::FrameStyle frame;
+    frame.decorated = s_.border != BorderStyle::NoBorder;
+    frame.resizable = false; // neither border style lets the user resize the window
+    frame.minimize = s_.min_button;
+    frame.maximize = s_.max_button;
+    platform::win::set_frame(hwnd_, frame);
+    if (s_.border == BorderStyle::FixedSingle) platform::win::set_fixed_size(hwnd_);
     if (s_.icon && s_.icon->width() > 0)
         platform::win::set_icon(hwnd_, s_.icon->width(), s_.icon->height(), s_.icon->rgb().data());
     apply_taskbar_hint();
@@ -81,6 +86,7 @@ void Form::Show() {
             if (s_.border == BorderStyle::NoBorder) platform::win::set_fullscreen(hwnd_, true);
             set_pixel_rect(0, 0, Screen.pixel_width(), Screen.pixel_height());
         } else if (s_.start_up == StartUpPosition::CenterScreen) {
+            platform::win::set_centred(hwnd_);
             set_pixel_rect((Screen.pixel_width() - pw_) / 2, (Screen.pixel_height() - ph_) / 2, pw_,
                            ph_);
         }

@@ -24,6 +24,8 @@ struct FormSettings {
     WindowState state = WindowState::Normal;
     std::uint32_t back_color = 0xFFFFFF;
     bool show_in_taskbar = true;
+    bool min_button = true;
+    bool max_button = true;
     StartUpPosition start_up = StartUpPosition::Manual;
     const StdPicture* icon = nullptr;
     // Place and size of the inner area, in twips.

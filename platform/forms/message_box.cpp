@@ -102,7 +102,7 @@ int MsgBox(const std::string& prompt, int style, const std::string& title) {
     spec.proc = box_proc;
     spec.owner = &box;
     box.frame = platform::win::create_window(spec);
-    platform::win::set_fixed_size(box.frame, width, height);
+    platform::win::set_fixed_size(box.frame);
     if (stop_icon) box.icon = child(box, 20, 20, 32, 32, "", "StopIcon");
     int text_top = 20 + (stop_icon ? std::max(0, (32 - text.height) / 2) : 0);
     box.text = child(box, 20 + icon_space, text_top, text.width + 4, text.height, prompt.c_str(),

@@ -56,6 +56,14 @@ void translate(XEvent& e) {
     case KeyRelease: {
         int vk = virtual_key_of(key_symbol(e.xkey));
         if (!vk) return;
+        // Alt+F4 closes a framed window through its system menu, as a window manager would.
+        if (vk == VK_F4 && (e.xkey.state & Mod1Mask)) {
+            HWND top = top_level_of(keyboard_target(h));
+            if (is_framed(top)) {
+                if (e.type == KeyPress) send_message(top, WM_CLOSE, 0, 0);
+                return;
+            }
+        }
         send_message(keyboard_target(h), e.type == KeyPress ? WM_KEYDOWN : WM_KEYUP, vk, 1);
         return;
     }

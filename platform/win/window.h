@@ -44,8 +44,18 @@ void raise_window(HWND h);
 void set_skip_taskbar(HWND h, bool skip);
 void set_above(HWND h, bool above);
 void set_fullscreen(HWND h, bool fullscreen);
-void set_decorations(HWND h, bool decorated);
-void set_fixed_size(HWND h, int width, int height);
+struct FrameStyle {
+    bool decorated = true; // a title bar, a thin frame, a system menu and a close button
+    bool resizable = true;
+    bool minimize = true;
+    bool maximize = true;
+};
+void set_frame(HWND h, const FrameStyle& style);
+bool is_framed(HWND h);
+// Keeps the window at its present size: the user cannot resize it.
+void set_fixed_size(HWND h);
+// Asks the window manager to keep the window's centre, frame included, where it is placed.
+void set_centred(HWND h);
 void set_icon(HWND h, int width, int height, const std::uint8_t* rgb);
 
 // The procedure of a window, and a message sent straight to it.

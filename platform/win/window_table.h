@@ -22,6 +22,9 @@ struct WindowRecord {
     bool took_focus = false;         // a top-level window takes the focus once, when first shown
     unsigned long configured_at = 0; // serial of our last move or resize of the window
     std::set<std::string> net_state; // _NET_WM_STATE atoms of a top-level window
+    bool framed = false;             // has a title bar and a system menu
+    bool fixed_size = false;         // the user cannot resize it
+    bool centred = false;            // placed by its centre, frame included
 };
 
 WindowRecord* find_record(HWND h);

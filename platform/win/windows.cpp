@@ -64,16 +64,22 @@ void change_net_state(HWND h, const char* name, bool on) {
                &e);
 }
 
-void set_normal_hints(const WindowRecord& r, long extra_flags = 0) {
+void set_normal_hints(const WindowRecord& r) {
     XSizeHints hints{};
-    hints.flags = USPosition | USSize | extra_flags;
+    hints.flags = USPosition | USSize;
     hints.x = r.x;
     hints.y = r.y;
     hints.width = std::max(1, r.width);
     hints.height = std::max(1, r.height);
-    if (extra_flags & PMinSize) {
+    if (r.fixed_size) {
+        hints.flags |= PMinSize | PMaxSize;
         hints.min_width = hints.max_width = hints.width;
         hints.min_height = hints.max_height = hints.height;
+    }
+    if (r.centred) {
+        // The window manager keeps the centre where asked, so the frame is centred too.
+        hints.flags |= PWinGravity;
+        hints.win_gravity = CenterGravity;
     }
     XSetWMNormalHints(x::display(), r.xid, &hints);
 }
@@ -251,22 +257,44 @@ void set_fullscreen(HWND h, bool fullscreen) {
     change_net_state(h, "_NET_WM_STATE_FULLSCREEN", fullscreen);
 }
 
-void set_decorations(HWND h, bool decorated) {
+void set_frame(HWND h, const FrameStyle& style) {
     WindowRecord* r = find_record(h);
     if (!r) return;
-    // _MOTIF_WM_HINTS: flags (decorations given), functions, decorations, input mode, status.
-    long hints[5] = {2, 0, decorated ? 1 : 0, 0, 0};
+    r->framed = style.decorated;
+    // _MOTIF_WM_HINTS: flags, functions, decorations, input mode, status.
+    constexpr long kFunctions = 1, kDecorations = 2;
+    constexpr long kResize = 2, kMove = 4, kMinimize = 8, kMaximize = 16, kClose = 32;
+    constexpr long kBorder = 2, kResizeHandle = 4, kTitle = 8, kMenu = 16, kMinButton = 32;
+    constexpr long kMaxButton = 64;
+    long hints[5] = {kDecorations, 0, 0, 0, 0};
+    if (style.decorated) {
+        hints[0] |= kFunctions;
+        hints[1] = kMove | kClose | (style.resizable ? kResize : 0) |
+                   (style.minimize ? kMinimize : 0) | (style.maximize ? kMaximize : 0);
+        hints[2] = kBorder | kTitle | kMenu | (style.resizable ? kResizeHandle : 0) |
+                   (style.minimize ? kMinButton : 0) | (style.maximize ? kMaxButton : 0);
+    }
     XChangeProperty(x::display(), r->xid, x::atom("_MOTIF_WM_HINTS"), x::atom("_MOTIF_WM_HINTS"),
                     32, PropModeReplace, reinterpret_cast<unsigned char*>(hints), 5);
 }
 
-void set_fixed_size(HWND h, int width, int height) {
+void set_fixed_size(HWND h) {
     WindowRecord* r = find_record(h);
     if (!r) return;
-    WindowRecord sized = *r;
-    sized.width = width;
-    sized.height = height;
-    set_normal_hints(sized, PMinSize | PMaxSize);
+    r->fixed_size = true;
+    set_normal_hints(*r);
+}
+
+void set_centred(HWND h) {
+    WindowRecord* r = find_record(h);
+    if (!r) return;
+    r->centred = true;
+    set_normal_hints(*r);
+}
+
+bool is_framed(HWND h) {
+    WindowRecord* r = find_record(h);
+    return r && r->framed;
 }
 
 void set_icon(HWND h, int width, int height, const std::uint8_t* rgb) {
