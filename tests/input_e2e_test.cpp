@@ -124,14 +124,8 @@ TEST_F(Input, HelpPanelShowsTheKeyMapCentredUntilF9) {
     EXPECT_EQ(client().geometry(*panel), (Rect{315, 367, 650, 290}));
 
     // Inside its border the panel shows the key map image at its own size.
-    forms::StdPicture key_map(assets::help_panel().data, assets::help_panel().size);
-    ASSERT_EQ(key_map.width(), 650);
     const Rect inner{317, 369, 646, 286};
-    Image expected{inner.w, inner.h, {}};
-    for (int y = 0; y < inner.h; ++y)
-        for (int x = 0; x < inner.w; ++x)
-            for (int k = 0; k < 3; ++k)
-                expected.rgb.push_back(key_map.rgb()[(y * 650 + x) * 3 + k]);
+    Image expected = key_map_corner(inner.w, inner.h);
     EXPECT_TRUE(wait_until(
         [&] {
             return differing_pixels(client().grab(inner), expected, 16) < inner.w * inner.h / 100;

@@ -2,6 +2,8 @@
 // and comparisons of what it shows.
 #pragma once
 
+#include "assets/assets.h"
+#include "platform/forms/picture.h"
 #include "tests/support/process.h"
 #include "tests/support/x_client.h"
 #include "tests/support/xvfb.h"
@@ -27,6 +29,19 @@ inline long differing_pixels(const Image& a, const Image& b, int tolerance = 24)
                 break;
             }
     return n;
+}
+
+// The top-left `width` × `height` pixels of the key map image, as the help panel and the
+// settings window show it.
+inline Image key_map_corner(int width, int height) {
+    forms::StdPicture key_map(assets::help_panel().data, assets::help_panel().size);
+    EXPECT_EQ(key_map.width(), 650);
+    Image corner{width, height, {}};
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            for (int k = 0; k < 3; ++k)
+                corner.rgb.push_back(key_map.rgb()[(y * key_map.width() + x) * 3 + k]);
+    return corner;
 }
 
 // The screen saver started with /S, once its window covers the screen. With `hold_tour`,

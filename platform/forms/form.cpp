@@ -86,7 +86,7 @@ void Form::Show() {
             if (s_.border == BorderStyle::NoBorder) platform::win::set_fullscreen(hwnd_, true);
             set_pixel_rect(0, 0, Screen.pixel_width(), Screen.pixel_height());
         } else if (s_.start_up == StartUpPosition::CenterScreen) {
-            platform::win::set_centred(hwnd_);
+            platform::win::keep_exact_place(hwnd_);
             set_pixel_rect((Screen.pixel_width() - pw_) / 2, (Screen.pixel_height() - ph_) / 2, pw_,
                            ph_);
         }

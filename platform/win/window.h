@@ -54,8 +54,9 @@ void set_frame(HWND h, const FrameStyle& style);
 bool is_framed(HWND h);
 // Keeps the window at its present size: the user cannot resize it.
 void set_fixed_size(HWND h);
-// Asks the window manager to keep the window's centre, frame included, where it is placed.
-void set_centred(HWND h);
+// Asks the window manager to leave the window's own area where it is placed and to put its
+// frame around it.
+void keep_exact_place(HWND h);
 void set_icon(HWND h, int width, int height, const std::uint8_t* rgb);
 
 // The procedure of a window, and a message sent straight to it.

@@ -24,7 +24,7 @@ struct WindowRecord {
     std::set<std::string> net_state; // _NET_WM_STATE atoms of a top-level window
     bool framed = false;             // has a title bar and a system menu
     bool fixed_size = false;         // the user cannot resize it
-    bool centred = false;            // placed by its centre, frame included
+    bool exact_place = false;        // its own area stays where placed, the frame around it
 };
 
 WindowRecord* find_record(HWND h);

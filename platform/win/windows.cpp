@@ -76,10 +76,10 @@ void set_normal_hints(const WindowRecord& r) {
         hints.min_width = hints.max_width = hints.width;
         hints.min_height = hints.max_height = hints.height;
     }
-    if (r.centred) {
-        // The window manager keeps the centre where asked, so the frame is centred too.
+    if (r.exact_place) {
+        // The window manager puts the frame around the window instead of moving it.
         hints.flags |= PWinGravity;
-        hints.win_gravity = CenterGravity;
+        hints.win_gravity = StaticGravity;
     }
     XSetWMNormalHints(x::display(), r.xid, &hints);
 }
@@ -285,10 +285,10 @@ void set_fixed_size(HWND h) {
     set_normal_hints(*r);
 }
 
-void set_centred(HWND h) {
+void keep_exact_place(HWND h) {
     WindowRecord* r = find_record(h);
     if (!r) return;
-    r->centred = true;
+    r->exact_place = true;
     set_normal_hints(*r);
 }
 
