@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 namespace testsupport {
@@ -79,6 +80,13 @@ inline std::vector<std::uint8_t> read_file(const std::string& path) {
 inline std::string read_text(const std::string& path) {
     std::vector<std::uint8_t> b = read_file(path);
     return {b.begin(), b.end()};
+}
+
+// The permission bits of a file, or of a link itself.
+inline mode_t mode_of(const std::string& path) {
+    struct stat st {};
+    lstat(path.c_str(), &st);
+    return st.st_mode & 07777;
 }
 
 // A binary PPM image in memory, each pixel's red, green and blue set from its place.

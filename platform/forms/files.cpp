@@ -3,7 +3,9 @@
 #include <array>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
+#include <stdexcept>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -81,6 +83,34 @@ bool open_as(const std::string& path, int file_number, int flags, mode_t mode) {
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     g_open[file_number] = fd;
     return true;
+}
+
+// Writes all of `count` bytes; false on a failure.
+bool write_all(int fd, const char* data, std::size_t count) {
+    std::size_t done = 0;
+    while (done < count) {
+        ssize_t n = ::write(fd, data + done, count - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+[[noreturn]] void copy_failed(const std::string& what, const std::string& path, int error) {
+    throw std::runtime_error(what + " " + path + ": " + std::strerror(error));
+}
+
+// Copies everything from one descriptor to another; the errno of a failure, else 0.
+int copy_contents(int from, int to) {
+    char buffer[65536];
+    for (;;) {
+        ssize_t n = ::read(from, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return errno;
+        if (n == 0) return 0;
+        if (!write_all(to, buffer, static_cast<std::size_t>(n))) return errno ? errno : EIO;
+    }
 }
 
 std::string user_id() {
@@ -164,15 +194,7 @@ long long LOF(int file_number) {
 
 bool Put(int file_number, const void* data, std::size_t count) {
     if (!valid_number(file_number) || g_open[file_number] < 0) return false;
-    const auto* in = static_cast<const char*>(data);
-    std::size_t done = 0;
-    while (done < count) {
-        ssize_t n = ::write(g_open[file_number], in + done, count - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
+    return write_all(g_open[file_number], static_cast<const char*>(data), count);
 }
 
 bool Close(int file_number) {
@@ -180,6 +202,36 @@ bool Close(int file_number) {
     int fd = g_open[file_number];
     g_open[file_number] = -1;
     return ::close(fd) == 0;
+}
+
+void FileCopy(const std::string& source, const std::string& target) {
+    // O_NONBLOCK: a FIFO in the source's place must not hang the copy; it is refused below.
+    Fd in(::open(source.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+    if (!in.ok()) {
+        if (errno == ENOENT) throw std::runtime_error("File not found: " + source);
+        copy_failed("Cannot read", source, errno);
+    }
+    struct stat st {};
+    if (::fstat(in.get(), &st) != 0) copy_failed("Cannot read", source, errno);
+    if (!S_ISREG(st.st_mode)) throw std::runtime_error("Not a file: " + source);
+    ::fcntl(in.get(), F_SETFL, ::fcntl(in.get(), F_GETFL) & ~O_NONBLOCK);
+
+    std::string::size_type slash = target.find_last_of('/');
+    std::string folder = slash == std::string::npos ? "" : target.substr(0, slash + 1);
+    std::string leaf = slash == std::string::npos ? target : target.substr(slash + 1);
+    // The new file gets a name of its own (made with O_EXCL), so nothing planted is written.
+    std::string temporary = folder + "." + leaf + ".XXXXXX";
+    Fd out(::mkostemp(temporary.data(), O_CLOEXEC));
+    if (!out.ok()) copy_failed("Cannot write", target, errno);
+
+    int error = copy_contents(in.get(), out.get());
+    if (error == 0 && ::fchmod(out.get(), st.st_mode & 0777) != 0) error = errno;
+    if (error == 0 && ::fsync(out.get()) != 0) error = errno;
+    if (error == 0 && ::rename(temporary.c_str(), target.c_str()) != 0) error = errno;
+    if (error != 0) {
+        ::unlink(temporary.c_str());
+        copy_failed("Cannot copy " + source + " to", target, error);
+    }
 }
 
 } // namespace forms

@@ -1,11 +1,11 @@
 // File operations of the forms toolkit: file numbers, deleting files, making and removing
-// folders, and binary reads and writes at a file's current position.
+// folders, binary reads and writes at a file's current position, and copying a file.
 //
-// Every operation works on the last two parts of its path without following a symbolic
-// link: the folder that holds the file or folder is opened with O_NOFOLLOW and must belong
-// to the user and be writable by no one else, and the file itself is never opened through
-// a link. A link planted there makes the operation fail instead of writing somewhere else.
-// No operation throws; each tells whether it succeeded.
+// Every operation but FileCopy works on the last two parts of its path without following a
+// symbolic link: the folder that holds the file or folder is opened with O_NOFOLLOW and must
+// belong to the user and be writable by no one else, and the file itself is never opened
+// through a link. A link planted there makes the operation fail instead of writing somewhere
+// else. These operations do not throw; each tells whether it succeeded.
 #pragma once
 
 #include <cstddef>
@@ -45,5 +45,11 @@ long long LOF(int file_number);
 bool Put(int file_number, const void* data, std::size_t count);
 // Closes the file under the number; false when the number was not open.
 bool Close(int file_number);
+
+// Copies a file, replacing any file at `target` and giving the copy the source's permission
+// bits (read, write and run). The copy is written to a new file in the target's folder and
+// renamed over `target` once complete, so a failed copy leaves the target as it was and no
+// part of a file behind. Throws std::runtime_error naming the file on any failure.
+void FileCopy(const std::string& source, const std::string& target);
 
 } // namespace forms

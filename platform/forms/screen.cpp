@@ -16,6 +16,15 @@ AppInfo App;
 namespace {
 std::string g_command;
 std::string g_program;
+std::string g_program_for_testing;
+
+std::filesystem::path program_file() {
+    if (!g_program_for_testing.empty()) return g_program_for_testing;
+    std::error_code ec;
+    auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (ec) exe = std::filesystem::absolute(g_program, ec);
+    return exe;
+}
 } // namespace
 
 double ScreenInfo::logical_dpi() const {
@@ -52,17 +61,15 @@ void AppInfo::SetTaskVisible(bool visible) {
 }
 
 std::string AppInfo::Path() const {
-    std::error_code ec;
-    auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-    if (ec) exe = std::filesystem::absolute(g_program, ec);
-    return exe.parent_path().string();
+    return program_file().parent_path().string();
 }
 
 std::string AppInfo::EXEName() const {
-    std::error_code ec;
-    auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-    if (ec) exe = g_program;
-    return exe.stem().string();
+    return program_file().stem().string();
+}
+
+void AppInfo::set_program_file_for_testing(const std::string& path) {
+    g_program_for_testing = path;
 }
 
 std::string Command() {

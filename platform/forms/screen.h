@@ -24,9 +24,12 @@ class AppInfo {
     // Whether the program shows in the task list; false hides every window of it.
     bool TaskVisible() const { return task_visible_; }
     void SetTaskVisible(bool visible);
-    // The program's folder and its file name without the folder.
+    // The program's folder, and its file name without the folder and the extension.
     std::string Path() const;
     std::string EXEName() const;
+    // For tests only: takes `path` as the program file in place of the running one; an
+    // empty path goes back to the running one.
+    void set_program_file_for_testing(const std::string& path);
 
   private:
     bool task_visible_ = true;
