@@ -6,6 +6,7 @@
 #include "platform/win/window_table.h"
 
 #include <algorithm>
+#include <cstring>
 #include <poll.h>
 
 namespace platform::win {
@@ -49,22 +50,34 @@ KeySym key_symbol(XKeyEvent& key) {
                : plain;
 }
 
+// A key that types a printable character also sends it, after its key-down, as the window
+// system we stand in for does. Ctrl and Alt combinations type nothing.
+void send_character(HWND target, XKeyEvent& key) {
+    if (key.state & (ControlMask | Mod1Mask)) return;
+    KeySym sym = NoSymbol;
+    char text[8];
+    XLookupString(&key, text, sizeof text, &sym, nullptr);
+    explicit_bzero(text, sizeof text); // it may hold a character of a password
+    if (char32_t c = character_of(sym)) send_message(target, WM_CHAR, static_cast<WPARAM>(c), 1);
+}
+
 void translate(XEvent& e) {
     HWND h = to_hwnd(e.xany.window);
     switch (e.type) {
     case KeyPress:
     case KeyRelease: {
+        HWND target = keyboard_target(h);
         int vk = virtual_key_of(key_symbol(e.xkey));
-        if (!vk) return;
         // Alt+F4 closes a framed window through its system menu, as a window manager would.
         if (vk == VK_F4 && (e.xkey.state & Mod1Mask)) {
-            HWND top = top_level_of(keyboard_target(h));
+            HWND top = top_level_of(target);
             if (is_framed(top)) {
                 if (e.type == KeyPress) send_message(top, WM_CLOSE, 0, 0);
                 return;
             }
         }
-        send_message(keyboard_target(h), e.type == KeyPress ? WM_KEYDOWN : WM_KEYUP, vk, 1);
+        if (vk) send_message(target, e.type == KeyPress ? WM_KEYDOWN : WM_KEYUP, vk, 1);
+        if (e.type == KeyPress) send_character(target, e.xkey);
         return;
     }
     case MotionNotify:

@@ -30,5 +30,7 @@ void set_focus_listener(std::function<void(HWND)> listener);
 
 // The virtual-key code of an X keysym; 0 for keys without one.
 int virtual_key_of(unsigned long keysym);
+// The printable character that an X keysym types, as a Unicode code point; 0 for none.
+char32_t character_of(unsigned long keysym);
 
 } // namespace platform::win

@@ -1,0 +1,18 @@
+// The screen-saver password service that the program calls: the password's change and its
+// check, each in a modal dialog of the service's own.
+#pragma once
+
+#include "platform/win/types.h"
+
+inline constexpr DWORD ERROR_BAD_PROVIDER = 1204;
+inline constexpr DWORD ERROR_CANCELLED = 1223;
+
+// Changes the password of the provider "SCRSAVE", the only one known, in a dialog owned by
+// `owner` (0: none): the old password when one is set, then the new one twice; an empty new
+// password removes it. Answers 0 when the password was changed, ERROR_CANCELLED when the
+// user cancelled, ERROR_BAD_PROVIDER, without a dialog, for another provider.
+DWORD PwdChangePasswordA(const char* provider, HWND owner, DWORD reserved1, DWORD reserved2);
+
+// TRUE at once when no screen-saver password is set. Otherwise asks for it in a dialog owned
+// by `owner`: TRUE when the one typed matches, FALSE when it does not or the user cancelled.
+BOOL VerifyScreenSavePwd(HWND owner);

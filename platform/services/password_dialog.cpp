@@ -1,0 +1,265 @@
+#include "platform/services/password_dialog.h"
+
+#include "platform/forms/canvas.h"
+#include "platform/forms/screen.h"
+#include "platform/win/message_loop.h"
+#include "platform/win/user32.h"
+#include "platform/win/window.h"
+#include "platform/win/window_table.h"
+
+#include <algorithm>
+
+namespace platform::services {
+namespace {
+
+const forms::Font kFont{"Sans", 9.0f, false, false, forms::kTurkishCharset};
+constexpr std::uint32_t kFace = 0xF0F0F0;
+constexpr int kMargin = 16;
+constexpr int kEditWidth = 200;
+constexpr int kEditHeight = 24;
+constexpr int kRowHeight = 34;
+constexpr int kButtonWidth = 88;
+constexpr int kButtonHeight = 26;
+constexpr int kTextIndent = 6;
+
+// Like the message box, the dialog's parts are child windows that bear their texts as
+// captions and their kinds as classes, so that each can be told apart from outside. The
+// fields' windows bear no text at all.
+struct Dialog {
+    HWND frame = 0;
+    std::vector<PasswordField> fields;
+    std::vector<HWND> labels;
+    std::vector<HWND> edits;
+    HWND ok = 0;
+    HWND cancel = 0;
+    std::size_t current = 0; // the field that takes what is typed
+    bool shift = false;
+    bool checking = false; // `accept` runs, and may show a message box: input waits
+    enum class End { open, ok, cancel } end = End::open;
+    const std::function<bool()>* accept = nullptr;
+};
+
+void paint_edit(HWND h, const Dialog& d, std::size_t i) {
+    forms::Canvas canvas(h);
+    RECT r{};
+    GetClientRect(h, &r);
+    canvas.fill(0, 0, r.right, r.bottom, 0xFFFFFF);
+    canvas.sunken_border(0, 0, r.right, r.bottom, 2);
+    // As many asterisks as characters, as far as they fit.
+    int star = std::max(1, forms::Canvas::measure("*", kFont).width);
+    std::size_t fit = static_cast<std::size_t>(std::max(0, (r.right - 2 * kTextIndent) / star));
+    std::string mask(std::min(d.fields[i].text->length(), fit), '*');
+    forms::TextSize t = forms::Canvas::measure("*", kFont);
+    int top = (r.bottom - t.height) / 2;
+    canvas.text(mask, kFont, kTextIndent, top, 0x000000);
+    if (i == d.current) // the caret
+        canvas.fill(kTextIndent + static_cast<int>(mask.size()) * star + 1, top, 1, t.height,
+                    0x000000);
+}
+
+void paint_button(HWND h, const char* caption) {
+    forms::Canvas canvas(h);
+    RECT r{};
+    GetClientRect(h, &r);
+    canvas.fill(0, 0, r.right, r.bottom, 0xE1E1E1);
+    canvas.sunken_border(0, 0, r.right, r.bottom, 1);
+    forms::TextSize t = forms::Canvas::measure(caption, kFont);
+    canvas.text(caption, kFont, (r.right - t.width) / 2, (r.bottom - t.height) / 2, 0x000000);
+}
+
+void paint(HWND h, const Dialog& d) {
+    for (std::size_t i = 0; i < d.fields.size(); ++i) {
+        if (h == d.labels[i]) forms::Canvas(h).text(d.fields[i].label, kFont, 0, 0, 0x000000);
+        if (h == d.edits[i]) paint_edit(h, d, i);
+    }
+    if (h == d.ok) paint_button(h, "Tamam");
+    if (h == d.cancel) paint_button(h, "İptal");
+}
+
+void repaint_edits(const Dialog& d) {
+    for (std::size_t i = 0; i < d.edits.size(); ++i) paint_edit(d.edits[i], d, i);
+}
+
+void focus_field(Dialog& d, std::size_t i) {
+    d.current = i;
+    SetFocus(d.edits[i]);
+    repaint_edits(d);
+}
+
+// A message box that closes leaves the focus nowhere when no window manager hands it on.
+// The dialog takes it back then, as the window system we stand in for gives it back to the
+// box's owner; a focus that another program has taken meanwhile stays there.
+void take_back_focus(const Dialog& d) {
+    Display* display = x::display();
+    Window focus = None;
+    int revert = 0;
+    XGetInputFocus(display, &focus, &revert);
+    if (focus != None && focus != PointerRoot && focus != x::root()) return;
+    x::ErrorTrap trap;
+    XSetInputFocus(display, win::to_xid(d.edits[d.current]), RevertToParent, CurrentTime);
+}
+
+void confirm(Dialog& d) {
+    d.checking = true;
+    bool done = (*d.accept)();
+    d.checking = false;
+    if (done) {
+        d.end = Dialog::End::ok;
+        return;
+    }
+    auto empty = std::find_if(d.fields.begin(), d.fields.end(),
+                              [](const PasswordField& f) { return f.text->empty(); });
+    focus_field(d,
+                empty == d.fields.end() ? 0 : static_cast<std::size_t>(empty - d.fields.begin()));
+    take_back_focus(d);
+}
+
+void key_down(Dialog& d, int key) {
+    std::size_t n = d.fields.size();
+    switch (key) {
+    case VK_SHIFT:
+        d.shift = true;
+        return;
+    case VK_TAB:
+        focus_field(d, (d.current + (d.shift ? n - 1 : 1)) % n);
+        return;
+    case VK_BACK:
+        d.fields[d.current].text->erase_last();
+        paint_edit(d.edits[d.current], d, d.current);
+        return;
+    case VK_RETURN:
+        confirm(d);
+        return;
+    case VK_ESCAPE:
+        d.end = Dialog::End::cancel;
+        return;
+    default:
+        return;
+    }
+}
+
+LRESULT dialog_proc(HWND h, UINT msg, WPARAM wp, LPARAM) {
+    Dialog* d = static_cast<Dialog*>(win::window_owner(h));
+    if (!d) return 0;
+    switch (msg) {
+    case WM_PAINT:
+        paint(h, *d);
+        return 0;
+    case WM_KEYDOWN:
+        if (!d->checking) key_down(*d, wp);
+        return 0;
+    case WM_KEYUP:
+        if (wp == VK_SHIFT) d->shift = false;
+        return 0;
+    case WM_CHAR:
+        if (!d->checking && d->fields[d->current].text->append(static_cast<char32_t>(wp)))
+            paint_edit(d->edits[d->current], *d, d->current);
+        return 0;
+    case WM_LBUTTONDOWN:
+        for (std::size_t i = 0; i < d->edits.size(); ++i)
+            if (h == d->edits[i] && !d->checking) focus_field(*d, i);
+        return 0;
+    case WM_LBUTTONUP:
+        if (d->checking) return 0;
+        if (h == d->ok) confirm(*d);
+        if (h == d->cancel) d->end = Dialog::End::cancel;
+        return 0;
+    case WM_CLOSE:
+        if (!d->checking) d->end = Dialog::End::cancel;
+        return 0;
+    case WM_DESTROY:
+        // The dialog's window gone from under it (another program may destroy it) cancels.
+        if (h == d->frame && d->end == Dialog::End::open) d->end = Dialog::End::cancel;
+        win::clear_window_owner(h);
+        return 0;
+    default:
+        return 0;
+    }
+}
+
+// A window of the dialog: the frame when `parent` is 0, else one of its parts.
+HWND dialog_window(Dialog& d, HWND parent, int x, int y, int w, int h, const std::string& caption) {
+    return win::create_window({.parent = parent,
+                               .x = x,
+                               .y = y,
+                               .width = w,
+                               .height = h,
+                               .caption = caption,
+                               .background = kFace,
+                               .proc = dialog_proc,
+                               .owner = &d});
+}
+
+HWND child(Dialog& d, int x, int y, int w, int h, const std::string& caption, const char* kind) {
+    HWND c = dialog_window(d, d.frame, x, y, w, h, caption);
+    win::set_caption(c, caption);
+    win::set_class(c, kind);
+    win::show_window(c, true);
+    return c;
+}
+
+// Keeps the dialog above its owner and tells the window manager whose it is. The owner may
+// be a window of another program; one that does not exist is passed over.
+void set_owner(HWND frame, HWND owner) {
+    if (!owner || !IsWindow(owner)) return;
+    XSetTransientForHint(x::display(), win::to_xid(frame), win::to_xid(owner));
+}
+
+void lay_out(Dialog& d, const std::string& caption, HWND owner) {
+    int label_width = 0;
+    for (const PasswordField& f : d.fields)
+        label_width = std::max(label_width, forms::Canvas::measure(f.label, kFont).width);
+    int rows = static_cast<int>(d.fields.size());
+    int width = 2 * kMargin + label_width + 12 + kEditWidth;
+    int height = kMargin + rows * kRowHeight + 6 + kButtonHeight + kMargin;
+
+    d.frame = dialog_window(d, 0, (forms::Screen.pixel_width() - width) / 2,
+                            (forms::Screen.pixel_height() - height) / 2, width, height, caption);
+    win::set_frame(d.frame, {true, false, false, false});
+    win::set_fixed_size(d.frame);
+    win::keep_exact_place(d.frame);
+    set_owner(d.frame, owner);
+
+    int text_height = forms::Canvas::measure("Ay", kFont).height;
+    for (int i = 0; i < rows; ++i) {
+        int top = kMargin + i * kRowHeight;
+        const std::string& label = d.fields[static_cast<std::size_t>(i)].label;
+        d.labels.push_back(child(d, kMargin, top + (kEditHeight - text_height) / 2, label_width + 4,
+                                 text_height, label, "Static"));
+        d.edits.push_back(
+            child(d, kMargin + label_width + 12, top, kEditWidth, kEditHeight, "", "Edit"));
+    }
+    int button_top = height - kMargin - kButtonHeight;
+    int cancel_left = width - kMargin - kButtonWidth;
+    d.ok = child(d, cancel_left - 8 - kButtonWidth, button_top, kButtonWidth, kButtonHeight,
+                 "Tamam", "Button");
+    d.cancel = child(d, cancel_left, button_top, kButtonWidth, kButtonHeight, "İptal", "Button");
+}
+
+} // namespace
+
+bool ask_passwords(const std::string& caption, HWND owner, const std::vector<PasswordField>& fields,
+                   const std::function<bool()>& accept) {
+    if (fields.empty()) return false;
+    Dialog d;
+    d.fields = fields;
+    d.accept = &accept;
+    lay_out(d, caption, owner);
+    SetFocus(d.edits[0]); // taken when the dialog shows
+    win::show_window(d.frame, true);
+    win::raise_window(d.frame);
+
+    // The dialog goes however the loop ends, so that no window is left pointing at it, and
+    // leaves the screen before the caller goes on.
+    struct CloseDialog {
+        HWND frame;
+        ~CloseDialog() {
+            DestroyWindow(frame);
+            XFlush(x::display());
+        }
+    } close_dialog{d.frame};
+    win::run_message_loop([&d] { return d.end != Dialog::End::open; });
+    return d.end == Dialog::End::ok;
+}
+
+} // namespace platform::services

@@ -1,0 +1,183 @@
+#include "platform/services/password_store.h"
+
+#include "platform/services/password_hash.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <fcntl.h>
+#include <pwd.h>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace platform::services {
+namespace {
+
+// Longer than any hash; a larger file is not ours.
+constexpr std::size_t kMaxFileSize = 1024;
+
+std::string home_folder() {
+    const char* home = std::getenv("HOME");
+    if (home && home[0] == '/') return home;
+    long size = sysconf(_SC_GETPW_R_SIZE_MAX);
+    std::string buffer(size > 0 ? static_cast<std::size_t>(size) : 16384, '\0');
+    passwd entry{};
+    passwd* found = nullptr;
+    if (getpwuid_r(geteuid(), &entry, buffer.data(), buffer.size(), &found) != 0 || !found ||
+        !found->pw_dir || found->pw_dir[0] != '/')
+        return "";
+    return found->pw_dir;
+}
+
+std::string config_home() {
+    const char* config = std::getenv("XDG_CONFIG_HOME");
+    if (config && config[0] == '/') return config;
+    std::string home = home_folder();
+    return home.empty() ? "" : home + "/.config";
+}
+
+enum class Folder { missing, unusable };
+
+// Opens the folder without following a link in its place, and keeps it only when it belongs
+// to the user and no one else may write in it, so that no one else can have put anything
+// there. A negative answer tells why not.
+int open_folder(const std::string& path, Folder& failure) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+        failure = errno == ENOENT ? Folder::missing : Folder::unusable;
+        return -1;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || st.st_uid != ::geteuid() || (st.st_mode & (S_IWGRP | S_IWOTH))) {
+        ::close(fd);
+        failure = Folder::unusable;
+        return -1;
+    }
+    return fd;
+}
+
+// The folder for writing, made (owner only) when it or the configuration folder is missing.
+int open_folder_for_writing() {
+    std::string folder = password_folder();
+    if (folder.empty()) return -1;
+    ::mkdir(config_home().c_str(), 0700);
+    ::mkdir(folder.c_str(), 0700);
+    Folder failure;
+    return open_folder(folder, failure);
+}
+
+bool write_all(int fd, const std::string& text) {
+    std::size_t done = 0;
+    while (done < text.size()) {
+        ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+// Writes the text to a new file beside the stored one and renames it over that one.
+bool replace_file(int folder, const std::string& text) {
+    static unsigned counter = 0;
+    std::string temp;
+    int fd = -1;
+    for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
+        temp = std::string(".") + kPasswordFileName + "." + std::to_string(::getpid()) + "." +
+               std::to_string(++counter);
+        fd = ::openat(folder, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                      0600);
+        if (fd < 0 && errno != EEXIST) return false;
+    }
+    if (fd < 0) return false;
+    bool written = ::fchmod(fd, 0600) == 0 && write_all(fd, text) && ::fsync(fd) == 0;
+    written = ::close(fd) == 0 && written;
+    if (!written || ::renameat(folder, temp.c_str(), folder, kPasswordFileName) != 0) {
+        ::unlinkat(folder, temp.c_str(), 0);
+        return false;
+    }
+    ::fsync(folder); // the rename itself reaches the disk
+    return true;
+}
+
+bool remove_file(int folder) {
+    if (::unlinkat(folder, kPasswordFileName, 0) != 0 && errno != ENOENT) return false;
+    ::fsync(folder);
+    return true;
+}
+
+enum class Read { missing, read, failed };
+
+// The stored file's text, read without following a link in the folder's or the file's place.
+Read read_store(std::string& text) {
+    std::string path = password_folder();
+    if (path.empty()) return Read::failed;
+    Folder failure = Folder::unusable;
+    int folder = open_folder(path, failure);
+    if (folder < 0) return failure == Folder::missing ? Read::missing : Read::failed;
+    int fd = ::openat(folder, kPasswordFileName,
+                      O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    bool missing = fd < 0 && errno == ENOENT;
+    ::close(folder);
+    if (fd < 0) return missing ? Read::missing : Read::failed;
+    struct stat st {};
+    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    char buffer[256];
+    while (ok) {
+        ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            ok = n == 0;
+            break;
+        }
+        text.append(buffer, static_cast<std::size_t>(n));
+        ok = text.size() <= kMaxFileSize;
+    }
+    ::close(fd);
+    return ok ? Read::read : Read::failed;
+}
+
+} // namespace
+
+std::string password_folder() {
+    std::string config = config_home();
+    return config.empty() ? "" : config + "/tobrenza";
+}
+
+StoredPassword StoredPassword::read() {
+    StoredPassword stored;
+    std::string text;
+    switch (read_store(text)) {
+    case Read::missing:
+        stored.state_ = State::none;
+        break;
+    case Read::read:
+        if (!text.empty() && text.back() == '\n') text.pop_back();
+        stored.state_ = is_password_hash(text) ? State::hashed : State::unreadable;
+        if (stored.state_ == State::hashed) stored.hash_ = text;
+        break;
+    case Read::failed:
+        stored.state_ = State::unreadable;
+        break;
+    }
+    return stored;
+}
+
+bool StoredPassword::matches(const SecretText& password) const {
+    return state_ == State::hashed && hash_matches(password, hash_);
+}
+
+bool store_password(const SecretText& password) {
+    std::string hash;
+    if (!password.empty()) {
+        hash = hash_password(password);
+        if (hash.empty()) return false;
+    }
+    int folder = open_folder_for_writing();
+    if (folder < 0) return false;
+    bool stored = password.empty() ? remove_file(folder) : replace_file(folder, hash + "\n");
+    ::close(folder);
+    return stored;
+}
+
+} // namespace platform::services

@@ -1,0 +1,272 @@
+// The password change (/A), end to end: the dialog as the user sees it, what it stores, its
+// error boxes, cancelling, and the window that owns it.
+#include "tests/password_fixture.h"
+#include "tests/support/x_client.h"
+#include "tests/support/xvfb.h"
+
+#include <X11/keysym.h>
+
+#include <filesystem>
+#include <sys/stat.h>
+
+using namespace testsupport;
+namespace fs = std::filesystem;
+using platform::services::StoredPassword;
+
+namespace {
+
+const std::string kCaption = "Parola Değiştir";
+const std::string kBoxTitle = "Tobrenza Sanal Tur";
+
+class PasswordDialogTest : public testing::Test {
+  protected:
+    explicit PasswordDialogTest(bool window_manager)
+        : server_(XvfbOptions{.width = 1280, .height = 1024, .window_manager = window_manager}),
+          x_(server_) {}
+
+    // Starts /A with the given text after the switch and waits until the dialog shows and
+    // holds the focus.
+    void open(const std::string& owner = "") {
+        Env env = server_.env();
+        env["HOME"] = config_.home.path();
+        std::vector<std::string> args{"/A"};
+        if (!owner.empty()) args.push_back(owner);
+        run_.emplace(args, env);
+        auto found = x_.wait_for_window(kCaption, 10s);
+        ASSERT_EQ(found.size(), 1u) << run_->stderr_text();
+        dialog_ = found[0];
+        ASSERT_TRUE(x_.wait_viewable(dialog_));
+        ASSERT_TRUE(focus_comes_to(dialog_));
+    }
+
+    bool focus_comes_to(Window w) {
+        return wait_until(
+            [&] {
+                Window focus = x_.focused_window();
+                return focus == w || x_.parent(focus) == w;
+            },
+            5s);
+    }
+
+    // The captions of the window's parts that are of the given class.
+    std::vector<std::string> parts(Window w, const std::string& kind) {
+        std::vector<std::string> texts;
+        for (Window c : x_.children(w))
+            if (x_.wm_class(c).value_or(WmClass{}).class_name == kind)
+                texts.push_back(x_.caption(c).value_or(""));
+        return texts;
+    }
+
+    void type(const std::string& text) {
+        for (char c : text) x_.press_key(static_cast<unsigned char>(c));
+    }
+
+    // Types each text into its field, Tab between them, then presses Enter.
+    void fill_in(const std::vector<std::string>& texts) {
+        for (std::size_t i = 0; i < texts.size(); ++i) {
+            if (i > 0) x_.press_key(XK_Tab);
+            type(texts[i]);
+        }
+        x_.press_key(XK_Return);
+    }
+
+    // Waits for the error box, tells its text, and closes it with Enter.
+    std::string error_box() {
+        auto found = x_.wait_for_window(kBoxTitle, 10s);
+        if (found.size() != 1 || !focus_comes_to(found[0])) return "(no box)";
+        std::vector<std::string> texts = parts(found[0], "Static");
+        x_.press_key(XK_Return);
+        EXPECT_TRUE(x_.wait_until_gone(kBoxTitle));
+        EXPECT_TRUE(focus_comes_to(dialog_)) << "the dialog takes the focus back";
+        return texts.empty() ? "" : texts[0];
+    }
+
+    void expect_exit() {
+        auto status = run_->wait_exit(10s);
+        ASSERT_TRUE(status) << "the password change did not end the process";
+        EXPECT_EQ(*status, 0) << run_->stderr_text();
+        EXPECT_TRUE(x_.find_window_by_caption(kCaption).empty());
+    }
+
+    PrivateConfig config_;
+    XvfbServer server_;
+    XClient x_;
+    std::optional<ProgramRun> run_;
+    Window dialog_ = 0;
+};
+
+class PasswordChange : public PasswordDialogTest {
+  protected:
+    PasswordChange() : PasswordDialogTest(false) {}
+};
+
+class PasswordChangeUnderAWindowManager : public PasswordDialogTest {
+  protected:
+    PasswordChangeUnderAWindowManager() : PasswordDialogTest(true) {}
+};
+
+TEST_F(PasswordChange, TheFirstPasswordIsStoredAsASaltedHashOnly) {
+    open();
+    EXPECT_EQ(parts(dialog_, "Static"),
+              (std::vector<std::string>{"Yeni parola:", "Yeni parolayı onaylayın:"}));
+    EXPECT_EQ(parts(dialog_, "Edit"), (std::vector<std::string>{"", ""}));
+    EXPECT_EQ(parts(dialog_, "Button"), (std::vector<std::string>{"Tamam", "İptal"}));
+    auto g = x_.geometry(dialog_);
+    ASSERT_TRUE(g);
+    EXPECT_EQ(g->x, (1280 - g->w) / 2);
+    EXPECT_EQ(g->y, (1024 - g->h) / 2);
+
+    fill_in({"Gizli.Parola7", "Gizli.Parola7"});
+    expect_exit();
+    struct stat st {};
+    ASSERT_EQ(lstat(config_.file.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+    std::string bytes = config_.file_bytes().value_or("");
+    EXPECT_NE(bytes.find("$y$"), std::string::npos);
+    EXPECT_EQ(bytes.find("Gizli"), std::string::npos);
+    EXPECT_TRUE(StoredPassword::read().matches(Typed(U"Gizli.Parola7")));
+}
+
+TEST_F(PasswordChange, AWrongOldPasswordChangesNothingAndTheDialogStays) {
+    ASSERT_TRUE(platform::services::store_password(Typed(U"eski1")));
+    const auto before = config_.file_bytes();
+    open();
+    EXPECT_EQ(
+        parts(dialog_, "Static"),
+        (std::vector<std::string>{"Eski parola:", "Yeni parola:", "Yeni parolayı onaylayın:"}));
+    EXPECT_EQ(parts(dialog_, "Edit").size(), 3u);
+
+    fill_in({"yanlis", "yeni2", "yeni2"});
+    EXPECT_EQ(error_box(), "Eski parola yanlış.");
+    EXPECT_EQ(config_.file_bytes(), before);
+    EXPECT_TRUE(run_->running());
+    // The fields were cleared: what is typed now is all they hold.
+    fill_in({"eski1", "yeni2", "yeni2"});
+    expect_exit();
+    StoredPassword stored = StoredPassword::read();
+    EXPECT_TRUE(stored.matches(Typed(U"yeni2")));
+    EXPECT_FALSE(stored.matches(Typed(U"eski1")));
+}
+
+TEST_F(PasswordChange, NewPasswordsThatDifferAreRefused) {
+    open();
+    fill_in({"bir", "iki"});
+    EXPECT_EQ(error_box(), "Yeni parolalar aynı değil.");
+    EXPECT_FALSE(fs::exists(config_.file));
+    fill_in({"uc", "uc"});
+    expect_exit();
+    EXPECT_TRUE(StoredPassword::read().matches(Typed(U"uc")));
+}
+
+TEST_F(PasswordChange, AnEmptyNewPasswordRemovesTheOldOne) {
+    ASSERT_TRUE(platform::services::store_password(Typed(U"eski1")));
+    open();
+    fill_in({"eski1", "", ""});
+    expect_exit();
+    EXPECT_FALSE(fs::exists(config_.file));
+    EXPECT_FALSE(StoredPassword::read().is_set());
+}
+
+TEST_F(PasswordChange, EditingKeysAndClicksActOnTheFieldWithTheFocus) {
+    open();
+    type("abcx");
+    x_.press_key(XK_BackSpace); // abc
+    x_.press_key(XK_Tab);
+    type("abc");
+    x_.key_down(XK_Shift_L);
+    x_.press_key(XK_Tab); // back to the first field
+    x_.key_up(XK_Shift_L);
+    type("d"); // abcd
+    std::vector<Window> edits;
+    for (Window c : x_.children(dialog_))
+        if (x_.wm_class(c).value_or(WmClass{}).class_name == "Edit") edits.push_back(c);
+    ASSERT_EQ(edits.size(), 2u);
+    auto g = x_.geometry(edits[1]);
+    x_.move_pointer(g->x + 10, g->y + 10);
+    x_.click();
+    type("d"); // abcd
+    x_.press_key(XK_Return);
+    expect_exit();
+    EXPECT_TRUE(StoredPassword::read().matches(Typed(U"abcd")));
+}
+
+TEST_F(PasswordChange, CancellingChangesNothing) {
+    ASSERT_TRUE(platform::services::store_password(Typed(U"eski1")));
+    const auto before = config_.file_bytes();
+    struct Case {
+        const char* name;
+        std::function<void()> cancel;
+    };
+    const Case cases[] = {
+        {"Esc", [this] { x_.press_key(XK_Escape); }},
+        {"İptal",
+         [this] {
+             for (Window c : x_.children(dialog_))
+                 if (x_.caption(c) == "İptal") {
+                     auto g = x_.geometry(c);
+                     x_.move_pointer(g->x + 5, g->y + 5);
+                     x_.click();
+                 }
+         }},
+        {"close button", [this] { x_.send_wm_delete(dialog_); }},
+        {"Alt+F4",
+         [this] {
+             x_.key_down(XK_Alt_L);
+             x_.press_key(XK_F4);
+             x_.key_up(XK_Alt_L);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        open();
+        type("eski1");
+        x_.press_key(XK_Tab);
+        type("yeni");
+        x_.press_key(XK_Tab);
+        type("yeni");
+        c.cancel();
+        expect_exit();
+        EXPECT_EQ(config_.file_bytes(), before);
+    }
+}
+
+TEST_F(PasswordChange, TheWindowNamedAfterTheSwitchOwnsTheDialog) {
+    Window owner = x_.create_window(50, 50, 300, 200, "Ekran ayarları");
+    Window gone = x_.create_window(60, 60, 100, 100, "gone", false);
+    x_.destroy_window(gone);
+    struct Case {
+        std::string argument;
+        std::optional<std::vector<long>> transient_for;
+    };
+    const Case cases[] = {
+        {"", std::nullopt},
+        {"0", std::nullopt},
+        {std::to_string(owner), std::vector<long>{static_cast<long>(owner)}},
+        {std::to_string(gone), std::nullopt}, // a window that does not exist
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("/A " + c.argument);
+        open(c.argument);
+        EXPECT_EQ(x_.property_cardinals(dialog_, "WM_TRANSIENT_FOR"), c.transient_for);
+        x_.press_key(XK_Escape);
+        expect_exit();
+    }
+    EXPECT_FALSE(fs::exists(config_.config)) << "nothing stored";
+}
+
+TEST_F(PasswordChangeUnderAWindowManager, CentredFramedAndBackInFocusAfterAnErrorBox) {
+    open();
+    auto g = x_.geometry(dialog_);
+    ASSERT_TRUE(g);
+    EXPECT_EQ(g->x, (1280 - g->w) / 2);
+    EXPECT_EQ(g->y, (1024 - g->h) / 2);
+    EXPECT_NE(x_.parent(dialog_), x_.root()) << "openbox did not frame the dialog";
+    fill_in({"bir", "iki"});
+    EXPECT_EQ(error_box(), "Yeni parolalar aynı değil.");
+    fill_in({"uc", "uc"});
+    expect_exit();
+    EXPECT_TRUE(StoredPassword::read().matches(Typed(U"uc")));
+}
+
+} // namespace

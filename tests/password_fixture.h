@@ -1,0 +1,45 @@
+// Shared by the tests of the screen-saver password: a private configuration folder for the
+// store, and passwords as the store takes them.
+#pragma once
+
+#include "platform/services/password_store.h"
+#include "tests/support/process.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <string_view>
+
+namespace testsupport {
+
+// A password typed character by character.
+struct Typed : platform::services::SecretText {
+    explicit Typed(std::u32string_view text) {
+        for (char32_t c : text) append(c);
+    }
+};
+
+// A private configuration folder ($XDG_CONFIG_HOME, not made yet) for this process and for
+// the programs it starts, and the store's file inside it.
+struct PrivateConfig {
+    PrivateConfig() { setenv("XDG_CONFIG_HOME", config.c_str(), 1); }
+    ~PrivateConfig() { unsetenv("XDG_CONFIG_HOME"); }
+
+    // What the file holds; nullopt when it cannot be read.
+    std::optional<std::string> file_bytes() const {
+        std::ifstream in(file, std::ios::binary);
+        if (!in) return std::nullopt;
+        std::ostringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+
+    TempDir home;
+    const std::string config = home.file("config");
+    const std::string folder = config + "/tobrenza";
+    const std::string file = folder + "/screensaver-password";
+};
+
+} // namespace testsupport

@@ -1,0 +1,205 @@
+// The store of the screen-saver password: only a salted hash, owner-only rights, a replace in
+// one step, no link followed, and a damaged store that lets no one through.
+#include "platform/services/password_hash.h"
+#include "platform/services/password_store.h"
+#include "tests/password_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace testsupport;
+using platform::services::store_password;
+using platform::services::StoredPassword;
+namespace fs = std::filesystem;
+
+namespace {
+
+mode_t mode_of(const std::string& path) {
+    struct stat st {};
+    EXPECT_EQ(lstat(path.c_str(), &st), 0) << path;
+    return st.st_mode;
+}
+
+void write_file(const std::string& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+TEST(PasswordStore, KeepsOnlyASaltedHashThatOnlyTheUserMayRead) {
+    PrivateConfig config;
+    EXPECT_FALSE(StoredPassword::read().is_set()) << "no file, no password";
+    ASSERT_TRUE(store_password(Typed(U"Gizli parola 7")));
+
+    EXPECT_EQ(mode_of(config.config) & 07777, 0700u);
+    EXPECT_EQ(mode_of(config.folder) & 07777, 0700u);
+    mode_t mode = mode_of(config.file);
+    EXPECT_TRUE(S_ISREG(mode));
+    EXPECT_EQ(mode & 07777, 0600u);
+    std::string first = config.file_bytes().value_or("");
+    EXPECT_EQ(first.rfind("$y$", 0), 0u) << "a yescrypt hash";
+    EXPECT_EQ(first.find("Gizli"), std::string::npos);
+
+    StoredPassword stored = StoredPassword::read();
+    EXPECT_TRUE(stored.is_set());
+    EXPECT_TRUE(stored.matches(Typed(U"Gizli parola 7")));
+    for (const char32_t* other : {U"gizli parola 7", U"Gizli parola", U"Gizli parola 77", U""})
+        EXPECT_FALSE(stored.matches(Typed(other)));
+
+    // The same password again gets another salt.
+    ASSERT_TRUE(store_password(Typed(U"Gizli parola 7")));
+    EXPECT_NE(config.file_bytes(), first);
+}
+
+TEST(PasswordStore, ReplacesTheFileInOneStepAndLeavesNothingElse) {
+    PrivateConfig config;
+    ASSERT_TRUE(store_password(Typed(U"birinci")));
+    // A second name for the first file: had the file been written over in place, the old
+    // name would show the new hash.
+    std::string old_name = config.home.file("old");
+    ASSERT_EQ(link(config.file.c_str(), old_name.c_str()), 0);
+    std::string first = config.file_bytes().value_or("");
+
+    ASSERT_TRUE(store_password(Typed(U"ikinci")));
+    std::ifstream old(old_name);
+    std::string old_text((std::istreambuf_iterator<char>(old)), {});
+    EXPECT_EQ(old_text, first);
+    EXPECT_NE(config.file_bytes(), first);
+    EXPECT_TRUE(StoredPassword::read().matches(Typed(U"ikinci")));
+    std::vector<std::string> entries;
+    for (const auto& e : fs::directory_iterator(config.folder))
+        entries.push_back(e.path().filename());
+    EXPECT_EQ(entries, std::vector<std::string>{"screensaver-password"});
+}
+
+TEST(PasswordStore, AnEmptyPasswordRemovesIt) {
+    PrivateConfig config;
+    EXPECT_TRUE(store_password(Typed(U""))) << "nothing to remove";
+    ASSERT_TRUE(store_password(Typed(U"eski")));
+    ASSERT_TRUE(store_password(Typed(U"")));
+    EXPECT_FALSE(fs::exists(config.file));
+    EXPECT_FALSE(StoredPassword::read().is_set());
+}
+
+TEST(PasswordStore, APlantedLinkIsReplacedNotWrittenThrough) {
+    PrivateConfig config;
+    ASSERT_TRUE(store_password(Typed(U"eski")));
+    std::string victim = config.home.file("victim");
+    write_file(victim, "not to be touched");
+    fs::remove(config.file);
+    fs::create_symlink(victim, config.file);
+
+    EXPECT_FALSE(StoredPassword::read().matches(Typed(U"eski")));
+    ASSERT_TRUE(store_password(Typed(U"yeni")));
+    std::ifstream in(victim);
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), {}), "not to be touched");
+    EXPECT_TRUE(S_ISREG(mode_of(config.file)));
+    EXPECT_EQ(mode_of(config.file) & 07777, 0600u);
+    EXPECT_TRUE(StoredPassword::read().matches(Typed(U"yeni")));
+}
+
+// Whatever cannot be trusted counts as a password set that nothing matches.
+TEST(PasswordStore, ADamagedStoreIsSetAndMatchesNothing) {
+    struct Case {
+        const char* name;
+        std::function<void(const PrivateConfig&)> damage;
+    };
+    const std::string hash = platform::services::hash_password(Typed(U"doğru"));
+    ASSERT_EQ(hash.rfind("$y$", 0), 0u);
+    const Case cases[] = {
+        {"empty file", [](const PrivateConfig& c) { write_file(c.file, ""); }},
+        {"not a hash", [](const PrivateConfig& c) { write_file(c.file, "doğru\n"); }},
+        {"cut short", [&](const PrivateConfig& c) { write_file(c.file, hash.substr(0, 12)); }},
+        {"another kind of hash",
+         [](const PrivateConfig& c) { write_file(c.file, "$1$abcdefgh$0123456789abcdefghijkl"); }},
+        {"hash and more", [&](const PrivateConfig& c) { write_file(c.file, hash + "\n#x\n"); }},
+        {"link to a good hash",
+         [&](const PrivateConfig& c) {
+             write_file(c.home.file("elsewhere"), hash);
+             fs::create_symlink(c.home.file("elsewhere"), c.file);
+         }},
+        {"folder in the file's place",
+         [](const PrivateConfig& c) { fs::create_directory(c.file); }},
+        {"folder others may write in",
+         [&](const PrivateConfig& c) {
+             write_file(c.file, hash);
+             chmod(c.folder.c_str(), 0777);
+         }},
+        {"folder is a link",
+         [&](const PrivateConfig& c) {
+             fs::create_directory(c.home.file("real"));
+             chmod(c.home.file("real").c_str(), 0700);
+             write_file(c.home.file("real/screensaver-password"), hash);
+             fs::create_symlink(c.home.file("real"), c.folder);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PrivateConfig config;
+        fs::create_directories(config.config);
+        if (std::string(c.name) != "folder is a link") {
+            fs::create_directory(config.folder);
+            chmod(config.folder.c_str(), 0700);
+        }
+        c.damage(config);
+        StoredPassword stored = StoredPassword::read();
+        EXPECT_TRUE(stored.is_set());
+        EXPECT_FALSE(stored.matches(Typed(U"doğru")));
+    }
+    // A good hash in its place reads as the password.
+    PrivateConfig config;
+    fs::create_directories(config.folder);
+    chmod(config.folder.c_str(), 0700);
+    write_file(config.file, hash + "\n");
+    EXPECT_TRUE(StoredPassword::read().matches(Typed(U"doğru")));
+}
+
+TEST(PasswordStore, NothingIsWrittenWhereOthersMayWriteOrThroughALinkedFolder) {
+    PrivateConfig config;
+    fs::create_directories(config.folder);
+    chmod(config.folder.c_str(), 0777);
+    EXPECT_FALSE(store_password(Typed(U"yeni")));
+    EXPECT_FALSE(fs::exists(config.file));
+
+    PrivateConfig linked;
+    fs::create_directories(linked.config);
+    std::string real = linked.home.file("real");
+    fs::create_directory(real);
+    fs::create_symlink(real, linked.folder);
+    EXPECT_FALSE(store_password(Typed(U"yeni")));
+    EXPECT_TRUE(fs::is_empty(real));
+}
+
+TEST(PasswordFolder, ConfigurationFolderElseHome) {
+    TempDir home;
+    const char* saved_home = getenv("HOME");
+    std::string restore = saved_home ? saved_home : "";
+    setenv("HOME", home.path().c_str(), 1);
+    struct Case {
+        const char* config_home; // nullptr: unset
+        std::string folder;
+    };
+    const Case cases[] = {
+        {"/somewhere/config", "/somewhere/config/tobrenza"},
+        {nullptr, home.path() + "/.config/tobrenza"},
+        {"", home.path() + "/.config/tobrenza"},
+        {"relative/config", home.path() + "/.config/tobrenza"}, // only an absolute path counts
+    };
+    for (const Case& c : cases) {
+        if (c.config_home)
+            setenv("XDG_CONFIG_HOME", c.config_home, 1);
+        else
+            unsetenv("XDG_CONFIG_HOME");
+        EXPECT_EQ(platform::services::password_folder(), c.folder)
+            << (c.config_home ? c.config_home : "(unset)");
+    }
+    unsetenv("XDG_CONFIG_HOME");
+    ASSERT_TRUE(store_password(Typed(U"ev")));
+    EXPECT_TRUE(fs::exists(home.path() + "/.config/tobrenza/screensaver-password"));
+    setenv("HOME", restore.c_str(), 1);
+}
+
+} // namespace
