@@ -45,16 +45,15 @@ void paint_edit(HWND h, const Dialog& d, std::size_t i) {
     GetClientRect(h, &r);
     canvas.fill(0, 0, r.right, r.bottom, 0xFFFFFF);
     canvas.sunken_border(0, 0, r.right, r.bottom, 2);
-    // As many asterisks as characters, as far as they fit.
-    int star = std::max(1, forms::Canvas::measure("*", kFont).width);
-    std::size_t fit = static_cast<std::size_t>(std::max(0, (r.right - 2 * kTextIndent) / star));
-    std::string mask(std::min(d.fields[i].text->length(), fit), '*');
-    forms::TextSize t = forms::Canvas::measure("*", kFont);
-    int top = (r.bottom - t.height) / 2;
+    // An asterisk for each character, as many as fit.
+    forms::TextSize star = forms::Canvas::measure("*", kFont);
+    int fit = std::max(0, (r.right - 2 * kTextIndent) / std::max(1, star.width));
+    std::string mask(std::min(d.fields[i].text->length(), static_cast<std::size_t>(fit)), '*');
+    int top = (r.bottom - star.height) / 2;
     canvas.text(mask, kFont, kTextIndent, top, 0x000000);
     if (i == d.current) // the caret
-        canvas.fill(kTextIndent + static_cast<int>(mask.size()) * star + 1, top, 1, t.height,
-                    0x000000);
+        canvas.fill(kTextIndent + static_cast<int>(mask.size()) * star.width + 1, top, 1,
+                    star.height, 0x000000);
 }
 
 void paint_button(HWND h, const char* caption) {
@@ -95,7 +94,7 @@ void take_back_focus(const Dialog& d) {
     int revert = 0;
     XGetInputFocus(display, &focus, &revert);
     if (focus != None && focus != PointerRoot && focus != x::root()) return;
-    x::ErrorTrap trap;
+    x::ErrorTrap trap; // the field may be gone: its error is passed over
     XSetInputFocus(display, win::to_xid(d.edits[d.current]), RevertToParent, CurrentTime);
 }
 
