@@ -11,9 +11,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <pwd.h>
 #include <stdexcept>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace testsupport {
 namespace {
@@ -65,9 +67,12 @@ TEST(SystemDirectory, ChosenByTheEnvironment) {
 
     ScopedEnv system_env("TOBRENZA_SYSTEM_DIR", nullptr);
     ScopedEnv data_env("XDG_DATA_HOME", nullptr);
+    // Without $HOME the user database names the home folder.
     ScopedEnv no_home("HOME", nullptr);
-    char buffer[16] = "untouched";
-    EXPECT_EQ(GetSystemDirectoryA(buffer, sizeof buffer), 0u);
+    const passwd* user = getpwuid(geteuid());
+    ASSERT_TRUE(user && user->pw_dir);
+    EXPECT_EQ(system_directory(),
+              std::string(user->pw_dir) + "/.local/share/tobrenza/screensavers");
 }
 
 TEST(SystemDirectory, AnswersTheLengthWhenItFitsElseTheSizeNeeded) {

@@ -1,11 +1,11 @@
 #include "platform/services/password_store.h"
 
 #include "platform/services/password_hash.h"
+#include "platform/services/user_folders.h"
 
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
-#include <pwd.h>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -16,24 +16,8 @@ namespace {
 // Longer than any hash; a larger file is not ours.
 constexpr std::size_t kMaxFileSize = 1024;
 
-std::string home_folder() {
-    const char* home = std::getenv("HOME");
-    if (home && home[0] == '/') return home;
-    long size = sysconf(_SC_GETPW_R_SIZE_MAX);
-    std::string buffer(size > 0 ? static_cast<std::size_t>(size) : 16384, '\0');
-    passwd entry{};
-    passwd* found = nullptr;
-    if (getpwuid_r(geteuid(), &entry, buffer.data(), buffer.size(), &found) != 0 || !found ||
-        !found->pw_dir || found->pw_dir[0] != '/')
-        return "";
-    return found->pw_dir;
-}
-
 std::string config_home() {
-    const char* config = std::getenv("XDG_CONFIG_HOME");
-    if (config && config[0] == '/') return config;
-    std::string home = home_folder();
-    return home.empty() ? "" : home + "/.config";
+    return user_base_folder("XDG_CONFIG_HOME", ".config");
 }
 
 enum class Folder { missing, unusable };
