@@ -4,6 +4,7 @@
 
 #include "platform/services/password_store.h"
 #include "tests/support/process.h"
+#include "tests/support/scoped_env.h"
 
 #include <cstdlib>
 #include <fstream>
@@ -24,8 +25,6 @@ struct Typed : platform::services::SecretText {
 // A private configuration folder ($XDG_CONFIG_HOME, not made yet) for this process and for
 // the programs it starts, and the store's file inside it.
 struct PrivateConfig {
-    PrivateConfig() { setenv("XDG_CONFIG_HOME", config.c_str(), 1); }
-    ~PrivateConfig() { unsetenv("XDG_CONFIG_HOME"); }
 
     // What the file holds; nullopt when it cannot be read.
     std::optional<std::string> file_bytes() const {
@@ -40,6 +39,7 @@ struct PrivateConfig {
     const std::string config = home.file("config");
     const std::string folder = config + "/tobrenza";
     const std::string file = folder + "/screensaver-password";
+    ScopedEnv config_env{"XDG_CONFIG_HOME", config.c_str()};
 };
 
 } // namespace testsupport

@@ -175,9 +175,7 @@ TEST(PasswordStore, NothingIsWrittenWhereOthersMayWriteOrThroughALinkedFolder) {
 
 TEST(PasswordFolder, ConfigurationFolderElseHome) {
     TempDir home;
-    const char* saved_home = getenv("HOME");
-    std::string restore = saved_home ? saved_home : "";
-    setenv("HOME", home.path().c_str(), 1);
+    ScopedEnv home_env("HOME", home.path().c_str());
     struct Case {
         const char* config_home; // nullptr: unset
         std::string folder;
@@ -189,17 +187,13 @@ TEST(PasswordFolder, ConfigurationFolderElseHome) {
         {"relative/config", home.path() + "/.config/tobrenza"}, // only an absolute path counts
     };
     for (const Case& c : cases) {
-        if (c.config_home)
-            setenv("XDG_CONFIG_HOME", c.config_home, 1);
-        else
-            unsetenv("XDG_CONFIG_HOME");
+        ScopedEnv config_env("XDG_CONFIG_HOME", c.config_home);
         EXPECT_EQ(platform::services::password_folder(), c.folder)
             << (c.config_home ? c.config_home : "(unset)");
     }
-    unsetenv("XDG_CONFIG_HOME");
+    ScopedEnv no_config("XDG_CONFIG_HOME", nullptr);
     ASSERT_TRUE(store_password(Typed(U"ev")));
     EXPECT_TRUE(fs::exists(home.path() + "/.config/tobrenza/screensaver-password"));
-    setenv("HOME", restore.c_str(), 1);
 }
 
 } // namespace
