@@ -92,6 +92,7 @@ int MsgBox(const std::string& prompt, int style, const std::string& title) {
     int width = std::max(220, 20 + icon_space + text.width + 24);
     int height = 20 + std::max(text.height, stop_icon ? 32 : 0) + 20 + 26 + 14;
 
+    HWND had_focus = GetFocus();
     platform::win::WindowSpec spec;
     spec.x = (Screen.pixel_width() - width) / 2;
     spec.y = (Screen.pixel_height() - height) / 2;
@@ -114,8 +115,12 @@ int MsgBox(const std::string& prompt, int style, const std::string& title) {
     // The box goes however the loop ends, so that no window is left pointing at it.
     struct CloseBox {
         HWND frame;
-        ~CloseBox() { DestroyWindow(frame); }
-    } close_box{box.frame};
+        HWND had_focus;
+        ~CloseBox() {
+            DestroyWindow(frame);
+            platform::win::return_focus(had_focus);
+        }
+    } close_box{box.frame, had_focus};
     platform::win::run_message_loop([&box] { return box.done; });
     return vbOK;
 }

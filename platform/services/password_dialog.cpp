@@ -85,19 +85,6 @@ void focus_field(Dialog& d, std::size_t i) {
     repaint_edits(d);
 }
 
-// A message box that closes leaves the focus nowhere when no window manager hands it on.
-// The dialog takes it back then, as the window system we stand in for gives it back to the
-// box's owner; a focus that another program has taken meanwhile stays there.
-void take_back_focus(const Dialog& d) {
-    Display* display = x::display();
-    Window focus = None;
-    int revert = 0;
-    XGetInputFocus(display, &focus, &revert);
-    if (focus != None && focus != PointerRoot && focus != x::root()) return;
-    x::ErrorTrap trap; // the field may be gone: its error is passed over
-    XSetInputFocus(display, win::to_xid(d.edits[d.current]), RevertToParent, CurrentTime);
-}
-
 void confirm(Dialog& d) {
     d.checking = true;
     bool done = (*d.accept)();
@@ -110,7 +97,6 @@ void confirm(Dialog& d) {
                               [](const PasswordField& f) { return f.text->empty(); });
     focus_field(d,
                 empty == d.fields.end() ? 0 : static_cast<std::size_t>(empty - d.fields.begin()));
-    take_back_focus(d);
 }
 
 void key_down(Dialog& d, int key) {

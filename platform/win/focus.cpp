@@ -42,6 +42,18 @@ void on_top_level_mapped(HWND h) {
     if (focus_now(target)) r->took_focus = true;
 }
 
+void return_focus(HWND h) {
+    if (!is_our_window(h) || !viewable(h)) return;
+    Display* d = x::display();
+    XGrabServer(d);
+    Window focus = None;
+    int revert = 0;
+    XGetInputFocus(d, &focus, &revert);
+    if (focus == None || focus == PointerRoot || focus == x::root()) focus_now(h);
+    XUngrabServer(d);
+    XFlush(d);
+}
+
 void on_focus_in(HWND h, int detail) {
     // The window manager focused our top-level window: hand the focus on to the window
     // inside it that asked for it.
