@@ -61,12 +61,17 @@ class PasswordDialogTest : public testing::Test {
         for (char c : text) x_.press_key(static_cast<unsigned char>(c));
     }
 
-    // Types each text into its field, Tab between them, then presses Enter.
-    void fill_in(const std::vector<std::string>& texts) {
+    // Types each text into its field, Tab between them.
+    void type_fields(const std::vector<std::string>& texts) {
         for (std::size_t i = 0; i < texts.size(); ++i) {
             if (i > 0) x_.press_key(XK_Tab);
             type(texts[i]);
         }
+    }
+
+    // Types each text into its field, then presses Enter.
+    void fill_in(const std::vector<std::string>& texts) {
+        type_fields(texts);
         x_.press_key(XK_Return);
     }
 
@@ -191,6 +196,25 @@ TEST_F(PasswordChange, EditingKeysAndClicksActOnTheFieldWithTheFocus) {
     EXPECT_TRUE(StoredPassword::read().matches(Typed(U"abcd")));
 }
 
+TEST_F(PasswordChange, ShiftLetGoWhileAnErrorBoxShowsLeavesTabGoingForward) {
+    ASSERT_TRUE(platform::services::store_password(Typed(U"eski1")));
+    open();
+    type_fields({"eski1", "yeni", "yeni"});
+    // Shift, held for a last "!", is still down at Enter and comes up in the error box.
+    x_.key_down(XK_Shift_L);
+    x_.press_key(XK_1);
+    x_.press_key(XK_Return);
+    auto box = x_.wait_for_window(kBoxTitle, 10s);
+    ASSERT_EQ(box.size(), 1u);
+    ASSERT_TRUE(focus_comes_to(box[0]));
+    x_.key_up(XK_Shift_L);
+    EXPECT_EQ(error_box(), "Yeni parolalar aynı değil.");
+    // The new password's field has the focus; Tab goes on to its confirmation.
+    fill_in({"yeni2", "yeni2"});
+    expect_exit();
+    EXPECT_TRUE(StoredPassword::read().matches(Typed(U"yeni2")));
+}
+
 TEST_F(PasswordChange, CancellingChangesNothing) {
     ASSERT_TRUE(platform::services::store_password(Typed(U"eski1")));
     const auto before = config_.file_bytes();
@@ -220,11 +244,7 @@ TEST_F(PasswordChange, CancellingChangesNothing) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         open();
-        type("eski1");
-        x_.press_key(XK_Tab);
-        type("yeni");
-        x_.press_key(XK_Tab);
-        type("yeni");
+        type_fields({"eski1", "yeni", "yeni"});
         c.cancel();
         expect_exit();
         EXPECT_EQ(config_.file_bytes(), before);

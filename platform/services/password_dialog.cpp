@@ -33,8 +33,7 @@ struct Dialog {
     HWND ok = 0;
     HWND cancel = 0;
     std::size_t current = 0; // the field that takes what is typed
-    bool shift = false;
-    bool checking = false; // `accept` runs, and may show a message box: input waits
+    bool checking = false;   // `accept` runs, and may show a message box: input waits
     enum class End { open, ok, cancel } end = End::open;
     const std::function<bool()>* accept = nullptr;
 };
@@ -102,11 +101,9 @@ void confirm(Dialog& d) {
 void key_down(Dialog& d, int key) {
     std::size_t n = d.fields.size();
     switch (key) {
-    case VK_SHIFT:
-        d.shift = true;
-        return;
     case VK_TAB:
-        focus_field(d, (d.current + (d.shift ? n - 1 : 1)) % n);
+        // Shift may have gone down or up while a message box held the focus.
+        focus_field(d, (d.current + (win::shift_held() ? n - 1 : 1)) % n);
         return;
     case VK_BACK:
         d.fields[d.current].text->erase_last();
@@ -132,9 +129,6 @@ LRESULT dialog_proc(HWND h, UINT msg, WPARAM wp, LPARAM) {
         return 0;
     case WM_KEYDOWN:
         if (!d->checking) key_down(*d, wp);
-        return 0;
-    case WM_KEYUP:
-        if (wp == VK_SHIFT) d->shift = false;
         return 0;
     case WM_CHAR:
         if (!d->checking && d->fields[d->current].text->append(static_cast<char32_t>(wp)))

@@ -8,11 +8,13 @@
 #include <algorithm>
 #include <cstring>
 #include <poll.h>
+#include <utility>
 
 namespace platform::win {
 namespace {
 
 std::function<void(HWND)> g_focus_listener;
+unsigned g_key_state = 0; // modifiers of the key message being handled
 
 LPARAM point_param(int x, int y) {
     return static_cast<LPARAM>((static_cast<std::uint32_t>(y & 0xFFFF) << 16) |
@@ -66,6 +68,11 @@ void translate(XEvent& e) {
     switch (e.type) {
     case KeyPress:
     case KeyRelease: {
+        // A handler may run a nested loop: the outer message's state comes back after it.
+        struct KeyState {
+            unsigned outer;
+            ~KeyState() { g_key_state = outer; }
+        } key_state{std::exchange(g_key_state, e.xkey.state)};
         HWND target = keyboard_target(h);
         int vk = virtual_key_of(key_symbol(e.xkey));
         // Alt+F4 closes a framed window through its system menu, as a window manager would.
@@ -148,6 +155,10 @@ void translate(XEvent& e) {
 }
 
 } // namespace
+
+bool shift_held() {
+    return (g_key_state & ShiftMask) != 0;
+}
 
 void set_focus_listener(std::function<void(HWND)> listener) {
     g_focus_listener = std::move(listener);

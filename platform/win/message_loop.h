@@ -32,5 +32,8 @@ void set_focus_listener(std::function<void(HWND)> listener);
 int virtual_key_of(unsigned long keysym);
 // The printable character that an X keysym types, as a Unicode code point; 0 for none.
 char32_t character_of(unsigned long keysym);
+// Whether Shift was down when the key message being handled was typed. A window that did not
+// have the focus throughout cannot tell this from the Shift key's own messages.
+bool shift_held();
 
 } // namespace platform::win
