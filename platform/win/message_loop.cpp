@@ -46,6 +46,7 @@ KeySym key_symbol(XKeyEvent& key) {
     KeySym with_modifiers = NoSymbol;
     char text[8];
     XLookupString(&key, text, sizeof text, &with_modifiers, nullptr);
+    explicit_bzero(text, sizeof text); // a keypad digit, perhaps of a password
     return IsKeypadKey(with_modifiers) || IsCursorKey(with_modifiers) ||
                    IsMiscFunctionKey(with_modifiers)
                ? with_modifiers
