@@ -122,6 +122,30 @@ INSTANTIATE_TEST_SUITE_P(
                               TRUE},
                     CheckCase{"RightByTheOkButton", typed_then_click("Dogru7!", "Tamam"), TRUE},
                     CheckCase{"RightThenEscape", typed_then("Dogru7!", XK_Escape), FALSE},
+                    // What comes after Enter, in the same batch of events, changes nothing.
+                    CheckCase{"RightEnterThenMoreTyping",
+                              [](XClient& x, Window) {
+                                  type(x, "Dogru7!");
+                                  x.press_key(XK_Return);
+                                  type(x, "x");
+                              },
+                              TRUE},
+                    CheckCase{"RightEnterThenEscape",
+                              [](XClient& x, Window dialog) {
+                                  type(x, "Dogru7!");
+                                  x.press_key(XK_Return);
+                                  x.press_key(XK_Escape);
+                                  x.send_wm_delete(dialog);
+                              },
+                              TRUE},
+                    CheckCase{"WrongEnterThenRight",
+                              [](XClient& x, Window) {
+                                  type(x, "dogru7!");
+                                  x.press_key(XK_Return);
+                                  for (int i = 0; i < 7; ++i) x.press_key(XK_BackSpace);
+                                  type(x, "Dogru7!");
+                              },
+                              FALSE},
                     CheckCase{"RightThenCancelButton", typed_then_click("Dogru7!", "İptal"), FALSE},
                     CheckCase{"RightThenClosed",
                               [](XClient& x, Window dialog) {

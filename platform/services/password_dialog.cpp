@@ -120,6 +120,12 @@ void key_down(Dialog& d, int key) {
     }
 }
 
+// Input waits while `accept` runs, and goes nowhere once the dialog has ended: keys typed
+// after Enter may come in the same batch of events, before the loop sees the end.
+bool takes_input(const Dialog& d) {
+    return !d.checking && d.end == Dialog::End::open;
+}
+
 LRESULT dialog_proc(HWND h, UINT msg, WPARAM wp, LPARAM) {
     Dialog* d = static_cast<Dialog*>(win::window_owner(h));
     if (!d) return 0;
@@ -128,23 +134,23 @@ LRESULT dialog_proc(HWND h, UINT msg, WPARAM wp, LPARAM) {
         paint(h, *d);
         return 0;
     case WM_KEYDOWN:
-        if (!d->checking) key_down(*d, wp);
+        if (takes_input(*d)) key_down(*d, wp);
         return 0;
     case WM_CHAR:
-        if (!d->checking && d->fields[d->current].text->append(static_cast<char32_t>(wp)))
+        if (takes_input(*d) && d->fields[d->current].text->append(static_cast<char32_t>(wp)))
             paint_edit(d->edits[d->current], *d, d->current);
         return 0;
     case WM_LBUTTONDOWN:
         for (std::size_t i = 0; i < d->edits.size(); ++i)
-            if (h == d->edits[i] && !d->checking) focus_field(*d, i);
+            if (h == d->edits[i] && takes_input(*d)) focus_field(*d, i);
         return 0;
     case WM_LBUTTONUP:
-        if (d->checking) return 0;
+        if (!takes_input(*d)) return 0;
         if (h == d->ok) confirm(*d);
         if (h == d->cancel) d->end = Dialog::End::cancel;
         return 0;
     case WM_CLOSE:
-        if (!d->checking) d->end = Dialog::End::cancel;
+        if (takes_input(*d)) d->end = Dialog::End::cancel;
         return 0;
     case WM_DESTROY:
         // The dialog's window gone from under it (another program may destroy it) cancels.
