@@ -1,5 +1,7 @@
 #include "platform/forms/files.h"
 
+#include "platform/forms/file_io.h"
+
 #include <array>
 #include <cerrno>
 #include <cstdlib>
@@ -38,20 +40,6 @@ class Fd {
     int fd_;
 };
 
-// Opens a folder without following a link in its place, and keeps it only when it belongs
-// to the user and no one else may write in it: nothing in it can then be planted by others.
-int open_private_folder(const std::string& path) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) return -1;
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid() ||
-        (st.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
-        ::close(fd);
-        return -1;
-    }
-    return fd;
-}
-
 // Splits a path into its folder, opened as open_private_folder does, and the last name.
 int open_parent(const std::string& path, std::string& leaf) {
     std::string::size_type slash = path.find_last_of('/');
@@ -85,18 +73,6 @@ bool open_as(const std::string& path, int file_number, int flags, mode_t mode) {
     return true;
 }
 
-// Writes all of `count` bytes; false on a failure.
-bool write_all(int fd, const char* data, std::size_t count) {
-    std::size_t done = 0;
-    while (done < count) {
-        ssize_t n = ::write(fd, data + done, count - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
 [[noreturn]] void copy_failed(const std::string& what, const std::string& path, int error) {
     throw std::runtime_error(what + " " + path + ": " + std::strerror(error));
 }
@@ -118,6 +94,30 @@ std::string user_id() {
 }
 
 } // namespace
+
+int open_private_folder(const std::string& path) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return -1;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid() ||
+        (st.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
+        ::close(fd);
+        errno = EACCES;
+        return -1;
+    }
+    return fd;
+}
+
+bool write_all(int fd, const char* data, std::size_t count) {
+    std::size_t done = 0;
+    while (done < count) {
+        ssize_t n = ::write(fd, data + done, count - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
 
 std::string private_runtime_folder() {
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");

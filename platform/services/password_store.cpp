@@ -1,5 +1,6 @@
 #include "platform/services/password_store.h"
 
+#include "platform/forms/file_io.h"
 #include "platform/services/password_hash.h"
 #include "platform/services/user_folders.h"
 
@@ -22,21 +23,10 @@ std::string config_home() {
 
 enum class Folder { missing, unusable };
 
-// Opens the folder without following a link in its place, and keeps it only when it belongs
-// to the user and no one else may write in it, so that no one else can have put anything
-// there. A negative answer tells why not.
+// The folder, kept only when it is private to the user; on failure, why not.
 int open_folder(const std::string& path, Folder& failure) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) {
-        failure = errno == ENOENT ? Folder::missing : Folder::unusable;
-        return -1;
-    }
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || st.st_uid != ::geteuid() || (st.st_mode & (S_IWGRP | S_IWOTH))) {
-        ::close(fd);
-        failure = Folder::unusable;
-        return -1;
-    }
+    int fd = forms::open_private_folder(path);
+    if (fd < 0) failure = errno == ENOENT ? Folder::missing : Folder::unusable;
     return fd;
 }
 
@@ -48,17 +38,6 @@ int open_folder_for_writing() {
     ::mkdir(folder.c_str(), 0700);
     Folder failure;
     return open_folder(folder, failure);
-}
-
-bool write_all(int fd, const std::string& text) {
-    std::size_t done = 0;
-    while (done < text.size()) {
-        ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
 }
 
 // Writes the text to a new file beside the stored one and renames it over that one.
@@ -74,7 +53,8 @@ bool replace_file(int folder, const std::string& text) {
         if (fd < 0 && errno != EEXIST) return false;
     }
     if (fd < 0) return false;
-    bool written = ::fchmod(fd, 0600) == 0 && write_all(fd, text) && ::fsync(fd) == 0;
+    bool written = ::fchmod(fd, 0600) == 0 && forms::write_all(fd, text.data(), text.size()) &&
+                   ::fsync(fd) == 0;
     written = ::close(fd) == 0 && written;
     if (!written || ::renameat(folder, temp.c_str(), folder, kPasswordFileName) != 0) {
         ::unlinkat(folder, temp.c_str(), 0);

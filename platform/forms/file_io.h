@@ -1,0 +1,18 @@
+// Descriptor-level file helpers that the platform's file operations share (internal to
+// platform/).
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+namespace forms {
+
+// Opens a folder without following a link in its place, and keeps it only when it belongs
+// to the user and no one else may write in it: nothing in it can then be planted by others.
+// -1 otherwise, with errno ENOENT when the folder is missing.
+int open_private_folder(const std::string& path);
+
+// Writes all of `count` bytes; false on a failure.
+bool write_all(int fd, const char* data, std::size_t count);
+
+} // namespace forms
