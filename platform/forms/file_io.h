@@ -12,6 +12,10 @@ namespace forms {
 // -1 otherwise, with errno ENOENT when the folder is missing.
 int open_private_folder(const std::string& path);
 
+// Reads the whole of a plain file from its descriptor into `text`; false when it is not a
+// plain file, a read fails or it holds more than `limit` bytes.
+bool read_plain_file(int fd, std::string& text, std::size_t limit);
+
 // Writes all of `count` bytes; false on a failure.
 bool write_all(int fd, const char* data, std::size_t count);
 

@@ -108,6 +108,19 @@ int open_private_folder(const std::string& path) {
     return fd;
 }
 
+bool read_plain_file(int fd, std::string& text, std::size_t limit) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    char buffer[4096];
+    for (;;) {
+        ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return n == 0;
+        text.append(buffer, static_cast<std::size_t>(n));
+        if (text.size() > limit) return false;
+    }
+}
+
 bool write_all(int fd, const char* data, std::size_t count) {
     std::size_t done = 0;
     while (done < count) {

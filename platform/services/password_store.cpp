@@ -84,19 +84,7 @@ Read read_store(std::string& text) {
     bool missing = fd < 0 && errno == ENOENT;
     ::close(folder);
     if (fd < 0) return missing ? Read::missing : Read::failed;
-    struct stat st {};
-    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-    char buffer[256];
-    while (ok) {
-        ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            ok = n == 0;
-            break;
-        }
-        text.append(buffer, static_cast<std::size_t>(n));
-        ok = text.size() <= kMaxFileSize;
-    }
+    bool ok = forms::read_plain_file(fd, text, kMaxFileSize);
     ::close(fd);
     return ok ? Read::read : Read::failed;
 }

@@ -1,13 +1,12 @@
 #include "platform/services/registry_file.h"
 
+#include "platform/forms/file_io.h"
 #include "platform/services/advapi32.h"
 #include "platform/services/user_folders.h"
 
 #include <cctype>
-#include <cerrno>
 #include <charconv>
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
 
@@ -153,17 +152,8 @@ RegistryKeys read_registry_file() {
     // O_NONBLOCK: a FIFO in the file's place must not hang the read; only a plain file counts.
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) return {};
-    struct stat st {};
     std::string text;
-    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-    char buffer[4096];
-    while (ok) {
-        ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) ok = false;
-        if (n <= 0) break;
-        text.append(buffer, static_cast<std::size_t>(n));
-    }
+    bool ok = forms::read_plain_file(fd, text, text.max_size());
     ::close(fd);
     if (!ok) return {};
     return parse_registry_text(text).value_or(RegistryKeys{});
