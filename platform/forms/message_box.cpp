@@ -1,6 +1,7 @@
 #include "platform/forms/message_box.h"
 
 #include "platform/forms/canvas.h"
+#include "platform/forms/dialog_parts.h"
 #include "platform/forms/screen.h"
 #include "platform/win/message_loop.h"
 #include "platform/win/user32.h"
@@ -23,9 +24,12 @@ struct Box {
 };
 
 const Font kFont{"Sans", 9.0f, false, false, 0};
-constexpr std::uint32_t kFace = 0xF0F0F0;
 
 void paint(HWND h, Box& box) {
+    if (h == box.button) {
+        paint_push_button(h, "OK", kFont);
+        return;
+    }
     Canvas canvas(h);
     if (h == box.icon) {
         canvas.ellipse(0, 0, 32, 32, 0xC42B1C);
@@ -33,13 +37,6 @@ void paint(HWND h, Box& box) {
         canvas.line(22, 10, 10, 22, 3, 0xFFFFFF);
     } else if (h == box.text) {
         canvas.text(box.prompt, kFont, 0, 0, 0x000000);
-    } else if (h == box.button) {
-        RECT r{};
-        GetClientRect(h, &r);
-        canvas.fill(0, 0, r.right, r.bottom, 0xE1E1E1);
-        canvas.sunken_border(0, 0, r.right, r.bottom, 1);
-        TextSize t = Canvas::measure("OK", kFont);
-        canvas.text("OK", kFont, (r.right - t.width) / 2, (r.bottom - t.height) / 2, 0x000000);
     }
 }
 
@@ -65,20 +62,7 @@ LRESULT box_proc(HWND h, UINT msg, WPARAM wp, LPARAM) {
 }
 
 HWND child(Box& box, int x, int y, int w, int h, const char* caption, const char* kind) {
-    platform::win::WindowSpec spec;
-    spec.parent = box.frame;
-    spec.x = x;
-    spec.y = y;
-    spec.width = w;
-    spec.height = h;
-    spec.background = kFace;
-    spec.proc = box_proc;
-    spec.owner = &box;
-    HWND c = platform::win::create_window(spec);
-    platform::win::set_caption(c, caption);
-    platform::win::set_class(c, kind);
-    platform::win::show_window(c, true);
-    return c;
+    return dialog_part(box.frame, x, y, w, h, caption, kind, box_proc, &box);
 }
 
 } // namespace
@@ -99,7 +83,7 @@ int MsgBox(const std::string& prompt, int style, const std::string& title) {
     spec.width = width;
     spec.height = height;
     spec.caption = title.empty() ? App.Title : title;
-    spec.background = kFace;
+    spec.background = kDialogFace;
     spec.proc = box_proc;
     spec.owner = &box;
     box.frame = platform::win::create_window(spec);

@@ -1,6 +1,7 @@
 #include "platform/services/password_dialog.h"
 
 #include "platform/forms/canvas.h"
+#include "platform/forms/dialog_parts.h"
 #include "platform/forms/screen.h"
 #include "platform/win/message_loop.h"
 #include "platform/win/user32.h"
@@ -13,7 +14,6 @@ namespace platform::services {
 namespace {
 
 const forms::Font kFont{"Sans", 9.0f, false, false, forms::kTurkishCharset};
-constexpr std::uint32_t kFace = 0xF0F0F0;
 constexpr int kMargin = 16;
 constexpr int kEditWidth = 200;
 constexpr int kEditHeight = 24;
@@ -55,23 +55,13 @@ void paint_edit(HWND h, const Dialog& d, std::size_t i) {
                     star.height, 0x000000);
 }
 
-void paint_button(HWND h, const char* caption) {
-    forms::Canvas canvas(h);
-    RECT r{};
-    GetClientRect(h, &r);
-    canvas.fill(0, 0, r.right, r.bottom, 0xE1E1E1);
-    canvas.sunken_border(0, 0, r.right, r.bottom, 1);
-    forms::TextSize t = forms::Canvas::measure(caption, kFont);
-    canvas.text(caption, kFont, (r.right - t.width) / 2, (r.bottom - t.height) / 2, 0x000000);
-}
-
 void paint(HWND h, const Dialog& d) {
     for (std::size_t i = 0; i < d.fields.size(); ++i) {
         if (h == d.labels[i]) forms::Canvas(h).text(d.fields[i].label, kFont, 0, 0, 0x000000);
         if (h == d.edits[i]) paint_edit(h, d, i);
     }
-    if (h == d.ok) paint_button(h, "Tamam");
-    if (h == d.cancel) paint_button(h, "İptal");
+    if (h == d.ok) forms::paint_push_button(h, "Tamam", kFont);
+    if (h == d.cancel) forms::paint_push_button(h, "İptal", kFont);
 }
 
 void repaint_edits(const Dialog& d) {
@@ -162,25 +152,20 @@ LRESULT dialog_proc(HWND h, UINT msg, WPARAM wp, LPARAM) {
     }
 }
 
-// A window of the dialog: the frame when `parent` is 0, else one of its parts.
-HWND dialog_window(Dialog& d, HWND parent, int x, int y, int w, int h, const std::string& caption) {
-    return win::create_window({.parent = parent,
-                               .x = x,
+// The dialog's top-level window.
+HWND dialog_frame(Dialog& d, int x, int y, int w, int h, const std::string& caption) {
+    return win::create_window({.x = x,
                                .y = y,
                                .width = w,
                                .height = h,
                                .caption = caption,
-                               .background = kFace,
+                               .background = forms::kDialogFace,
                                .proc = dialog_proc,
                                .owner = &d});
 }
 
 HWND child(Dialog& d, int x, int y, int w, int h, const std::string& caption, const char* kind) {
-    HWND c = dialog_window(d, d.frame, x, y, w, h, caption);
-    win::set_caption(c, caption);
-    win::set_class(c, kind);
-    win::show_window(c, true);
-    return c;
+    return forms::dialog_part(d.frame, x, y, w, h, caption, kind, dialog_proc, &d);
 }
 
 // Keeps the dialog above its owner and tells the window manager whose it is. The owner may
@@ -198,8 +183,8 @@ void lay_out(Dialog& d, const std::string& caption, HWND owner) {
     int width = 2 * kMargin + label_width + 12 + kEditWidth;
     int height = kMargin + rows * kRowHeight + 6 + kButtonHeight + kMargin;
 
-    d.frame = dialog_window(d, 0, (forms::Screen.pixel_width() - width) / 2,
-                            (forms::Screen.pixel_height() - height) / 2, width, height, caption);
+    d.frame = dialog_frame(d, (forms::Screen.pixel_width() - width) / 2,
+                           (forms::Screen.pixel_height() - height) / 2, width, height, caption);
     win::set_frame(d.frame, {true, false, false, false});
     win::set_fixed_size(d.frame);
     win::keep_exact_place(d.frame);
