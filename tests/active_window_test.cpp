@@ -4,7 +4,11 @@
 #include "tests/saver_e2e.h"
 #include "viewer/gl_declarations.h"
 
+#include "platform/win/x11.h"
+
 #include <X11/keysym.h>
+
+#include <functional>
 
 using namespace testsupport;
 
@@ -46,6 +50,35 @@ TEST(ActiveWindowWatch, ArmsAtTheFirstActiveTickAndEndsOnAnyOtherAnswer) {
     // With the focus nowhere the answer is 0, which also differs from the recorded window.
     client.set_focus(None);
     EXPECT_THROW(f.Timer1_Timer(), ProcessEnded);
+    client.set_focus(static_cast<Window>(f.Picture1.hWnd()));
+}
+
+// While the focus stays where it is, a tick of the tour sends the X server no request beyond
+// those of its drawing: neither the focus request nor the watch asks where the focus is.
+// A move of the focus is still seen at the next tick.
+TEST(ActiveWindowWatch, ATickAsksTheServerNothingWhileTheFocusStays) {
+    viewer::Form1& f = fresh_viewer();
+    XClient client(in_process_display());
+    Display* d = platform::x::display();
+    auto requests = [d](const std::function<void()>& work) {
+        unsigned long before = XNextRequest(d);
+        work();
+        return XNextRequest(d) - before;
+    };
+    client.set_focus(static_cast<Window>(f.Picture1.hWnd()));
+    gl_deklarace::first_active_window = 0;
+    f.Timer1_Timer(); // arms the watch
+    ASSERT_EQ(gl_deklarace::first_active_window, f.hWnd());
+    for (int i = 0; i < 3; ++i) {
+        f.idle_ticks = 449; // the next tick turns the view, with one short redraw
+        unsigned long tick = requests([&] { f.Timer1_Timer(); });
+        EXPECT_EQ(tick, requests([&] { f.short_redraw(); })) << "tick " << i;
+    }
+
+    Window other = client.create_window(50, 50, 300, 200, "Another program");
+    client.set_focus(other);
+    EXPECT_THROW(f.Timer1_Timer(), ProcessEnded);
+    EXPECT_EQ(client.focused_window(), other);
     client.set_focus(static_cast<Window>(f.Picture1.hWnd()));
 }
 

@@ -5,17 +5,68 @@
 #include "platform/win/window.h"
 #include "platform/win/window_table.h"
 
+#include <optional>
+
 namespace platform::win {
 namespace {
 
 HWND g_wanted_focus = 0; // the window that asked last for the focus
 
-HWND x_focus_window() {
-    Window w = 0;
+// The X input focus as last asked of the server, and whether it was a window of ours then.
+// It stands until a focus event that the server sent after answering comes in, or that
+// window of ours has gone, so that a focus request or a look at the active window costs no
+// round trip while the focus stays put.
+struct KnownFocus {
+    Window window = None;
+    bool ours = false;
+    unsigned long asked_at = 0; // serial of the request that asked
+};
+std::optional<KnownFocus> g_known_focus;
+
+Window ask_input_focus() {
+    Display* d = x::display();
+    unsigned long serial = XNextRequest(d);
+    Window w = None;
     int revert = 0;
-    XGetInputFocus(x::display(), &w, &revert);
-    if (w == None || w == PointerRoot) return 0;
-    return to_hwnd(w);
+    XGetInputFocus(d, &w, &revert);
+    g_known_focus = KnownFocus{w, is_our_window(to_hwnd(w)), serial};
+    return w;
+}
+
+// Whether a focus event that the server sent after the last answer waits in the queue: an
+// event carries the serial of the last request that the server had handled, so one sent
+// before the answer carries a smaller serial than the asking request's. Reads what the
+// server has sent, without a round trip, and takes nothing off the queue.
+bool focus_moved_since_asked() {
+    XEvent e;
+    KnownFocus& known = *g_known_focus;
+    bool moved = false;
+    struct Look {
+        unsigned long asked_at;
+        bool* moved;
+    } look{known.asked_at, &moved};
+    XCheckIfEvent(
+        x::display(), &e,
+        [](Display*, XEvent* ev, XPointer arg) {
+            auto* l = reinterpret_cast<Look*>(arg);
+            if ((ev->type == FocusIn || ev->type == FocusOut) && ev->xany.serial >= l->asked_at)
+                *l->moved = true;
+            return False;
+        },
+        reinterpret_cast<XPointer>(&look));
+    return moved || (known.ours && !is_our_window(to_hwnd(known.window)));
+}
+
+Window input_focus() {
+    return g_known_focus && !focus_moved_since_asked() ? g_known_focus->window : ask_input_focus();
+}
+
+HWND as_hwnd(Window w) {
+    return w == None || w == PointerRoot ? 0 : to_hwnd(w);
+}
+
+HWND x_focus_window() {
+    return as_hwnd(input_focus());
 }
 
 // A window that has gone answers with an error (recorded, never fatal) and a zero status.
@@ -25,6 +76,7 @@ bool viewable(HWND h) {
 }
 
 bool focus_now(HWND h) {
+    forget_input_focus();
     x::ErrorTrap trap;
     XSetInputFocus(x::display(), to_xid(h), RevertToParent, CurrentTime);
     return !trap.failed();
@@ -46,12 +98,14 @@ void return_focus(HWND h) {
     if (!is_our_window(h) || !viewable(h)) return;
     Display* d = x::display();
     XGrabServer(d);
-    Window focus = None;
-    int revert = 0;
-    XGetInputFocus(d, &focus, &revert);
+    Window focus = ask_input_focus();
     if (focus == None || focus == PointerRoot || focus == x::root()) focus_now(h);
     XUngrabServer(d);
     XFlush(d);
+}
+
+void forget_input_focus() {
+    g_known_focus.reset();
 }
 
 void on_focus_in(HWND h, int detail) {
@@ -89,7 +143,7 @@ HWND SetFocus(HWND h) {
     // Check and move in one step, so that a focus change by another program in between is
     // never overridden.
     XGrabServer(d);
-    HWND again = x_focus_window();
+    HWND again = as_hwnd(ask_input_focus());
     if (top_level_of(again) && again != h) focus_now(h);
     XUngrabServer(d);
     XFlush(d);

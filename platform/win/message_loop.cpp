@@ -173,6 +173,7 @@ void pump_messages(std::chrono::milliseconds max_wait) {
     for (int i = 0; i < queued && XEventsQueued(d, QueuedAlready) > 0; ++i) {
         XEvent e;
         XNextEvent(d, &e);
+        if (e.type == FocusIn || e.type == FocusOut) forget_input_focus();
         translate(e);
     }
     TimerRun timers = run_due_timers();

@@ -42,5 +42,7 @@ bool window_manager_running();
 void apply_cursor(HWND h);
 void on_top_level_mapped(HWND h);
 void on_focus_in(HWND h, int detail);
+// The message loop has taken a focus event off the queue: the focus may have moved.
+void forget_input_focus();
 
 } // namespace platform::win
