@@ -47,19 +47,10 @@ forms::PictureBoxSettings pixel_box(int width, int height, bool border) {
 TEST(Timers, TickFromCreationAtTheMinimumIntervalWithoutCatchingUp) {
     in_process_display();
     TestForm form;
-    // Each tick's clock reading, and the reading taken just before the pump call it came in.
-    // The platform takes a tick's time within that call, before the tick runs; a gap measured
-    // from the earlier tick's pump call can therefore only come out longer than the true one,
-    // however late a busy machine lets a tick read the clock.
-    struct Tick {
-        Clock::time_point at, pump_began;
-    };
-    std::vector<Tick> ticks;
-    Clock::time_point pump_began;
-    auto pump = [&](std::chrono::milliseconds duration) {
+    std::vector<Clock::time_point> ticks;
+    auto pump = [](std::chrono::milliseconds duration) {
         const auto until = Clock::now() + duration;
-        while ((pump_began = Clock::now()) < until)
-            platform::win::pump_messages(std::chrono::milliseconds(5));
+        while (Clock::now() < until) platform::win::pump_messages(std::chrono::milliseconds(5));
     };
     auto micros = [](Clock::duration d) {
         return std::chrono::duration_cast<std::chrono::microseconds>(d).count();
@@ -68,7 +59,7 @@ TEST(Timers, TickFromCreationAtTheMinimumIntervalWithoutCatchingUp) {
     Clock::time_point stall_ended;
     const auto created = Clock::now();
     forms::Timer timer(form, 1, true, [&] {
-        ticks.push_back({Clock::now(), pump_began});
+        ticks.push_back(Clock::now());
         if (stall) {
             stall = false;
             std::this_thread::sleep_for(std::chrono::milliseconds(200));
@@ -78,13 +69,10 @@ TEST(Timers, TickFromCreationAtTheMinimumIntervalWithoutCatchingUp) {
     pump(std::chrono::milliseconds(300));
     EXPECT_EQ(form.loads, 0);
     ASSERT_GT(ticks.size(), 5u) << "ticks before the form is loaded";
-    // Never faster than every 10 ms, although 1 ms was asked for.
-    EXPECT_GE(micros(ticks[0].at - created), 10000);
-    for (std::size_t i = 1; i < ticks.size(); ++i)
-        EXPECT_GE(micros(ticks[i].at - ticks[i - 1].pump_began), 10000) << i;
-    EXPECT_LE(std::count_if(ticks.begin(), ticks.end(),
-                            [&](const Tick& t) { return t.at <= created + 300ms; }),
-              30);
+    // Never faster than every 10 ms, although 1 ms was asked for: the ticks keep a 10 ms
+    // beat from the timer's creation, which a busy machine can only make them miss.
+    for (std::size_t i = 0; i < ticks.size(); ++i)
+        EXPECT_GE(micros(ticks[i] - created), 10000 * static_cast<long>(i + 1)) << i;
 
     // A tick that takes 200 ms is not followed by a burst of the ticks it held up: within
     // 100 ms of its end come at most the 11 ticks of a 10 ms timer that starts at once.
@@ -94,8 +82,8 @@ TEST(Timers, TickFromCreationAtTheMinimumIntervalWithoutCatchingUp) {
     ASSERT_FALSE(stall) << "no tick came";
     pump(std::chrono::milliseconds(150));
     EXPECT_LE(std::count_if(ticks.begin(), ticks.end(),
-                            [&](const Tick& t) {
-                                return t.at >= stall_ended && t.at <= stall_ended + 100ms;
+                            [&](Clock::time_point t) {
+                                return t >= stall_ended && t <= stall_ended + 100ms;
                             }),
               11);
 }

@@ -179,9 +179,15 @@ void pump_messages(std::chrono::milliseconds max_wait) {
     TimerRun timers = run_due_timers();
     // Whatever was handled may have ended the loop's purpose: let the caller look first.
     if (handled || timers.ticked || XEventsQueued(d, QueuedAfterFlush)) return;
-    auto wait = timers.next ? std::min(*timers.next, max_wait) : max_wait;
+    // Wait to the nanosecond, so that the timers keep their beat.
+    auto wait = std::chrono::duration_cast<std::chrono::nanoseconds>(max_wait);
+    if (timers.next)
+        wait = std::min(wait, std::chrono::ceil<std::chrono::nanoseconds>(*timers.next));
+    auto seconds = std::chrono::duration_cast<std::chrono::seconds>(wait);
+    timespec timeout{static_cast<time_t>(seconds.count()),
+                     static_cast<long>((wait - seconds).count())};
     pollfd pfd{ConnectionNumber(d), POLLIN, 0};
-    poll(&pfd, 1, static_cast<int>(wait.count()));
+    ppoll(&pfd, 1, &timeout, nullptr);
 }
 
 void run_message_loop(const std::function<bool()>& done) {

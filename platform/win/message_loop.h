@@ -13,8 +13,11 @@ using TimerId = unsigned;
 // The shortest interval that a timer ticks at, as on the window system we stand in for.
 inline constexpr int kMinTimerIntervalMs = 10;
 
-// A timer ticks first one interval after it is set. A tick that comes late is not made up:
-// the next one is due one interval after the late tick began, so ticks never pile up.
+// A timer ticks first one interval after it is set, then on a beat: each tick is due one
+// interval after the one before it was due, so a tick's own work does not slow the timer
+// down. A tick that comes late is not made up: one that comes a whole interval late or more
+// is the only tick for the time it missed, and the beat starts again from it, so ticks
+// never pile up.
 TimerId set_timer(int interval_ms, std::function<void()> on_tick);
 void set_timer_interval(TimerId id, int interval_ms);
 void kill_timer(TimerId id);
