@@ -1,37 +1,57 @@
 // The pace of the automatic tour at 1280×1024: how many ticks the tour timer delivers per
-// second during the pan cycle, how many come after the loop was held up for 200 ms, and
-// what one tick's work costs.
+// second during the pan cycle, and a timer whose tick does nothing; how many come after the
+// loop was held up for 200 ms; and what one tick's work costs.
 #include "tests/viewer_fixture.h"
 
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <functional>
 #include <thread>
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Runs the message loop for a second in the pan cycle and counts the ticks; each repetition
-// is one second, and the median of the repetitions is the figure to quote.
-void BM_PanCycleTicksPerSecond(benchmark::State& state) {
-    viewer::Form1& f = testsupport::shown_viewer();
-    double ticks = 0, seconds = 0;
+// Runs the message loop for a second per repetition and reports the ticks per second that
+// `ticks` counts from `restart`; the median of the nine repetitions is the figure to quote.
+void ticks_per_second(benchmark::State& state, const std::function<void()>& restart,
+                      const std::function<int()>& ticks) {
+    double counted = 0, seconds = 0;
     for (auto _ : state) {
-        f.idle_ticks = 300;
+        restart();
         auto start = Clock::now();
         testsupport::pump_for(std::chrono::milliseconds(1000));
         seconds += std::chrono::duration<double>(Clock::now() - start).count();
-        ticks += f.idle_ticks - 300;
+        counted += ticks();
     }
-    state.counters["ticks_per_second"] = ticks / seconds;
+    state.counters["ticks_per_second"] = counted / seconds;
 }
-BENCHMARK(BM_PanCycleTicksPerSecond)
-    ->Iterations(1)
-    ->Repetitions(9)
-    ->DisplayAggregatesOnly(true)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+void nine_seconds(benchmark::internal::Benchmark* b) {
+    b->Iterations(1)->Repetitions(9)->DisplayAggregatesOnly(true);
+    b->Unit(benchmark::kMillisecond)->UseRealTime();
+}
+
+// A timer of 1 ms, as the tour's, with a tick that does nothing: the pace that the timer
+// itself keeps, apart from the cost of the redraws. It runs first, before the viewer and its
+// own timer are there.
+void BM_EmptyTickTicksPerSecond(benchmark::State& state) {
+    testsupport::in_process_display();
+    int count = 0;
+    platform::win::TimerId id = platform::win::set_timer(1, [&] { ++count; });
+    ticks_per_second(
+        state, [&] { count = 0; }, [&] { return count; });
+    platform::win::kill_timer(id);
+}
+BENCHMARK(BM_EmptyTickTicksPerSecond)->Apply(nine_seconds);
+
+// The tour's timer in the pan cycle, each tick turning the view with a short redraw.
+void BM_PanCycleTicksPerSecond(benchmark::State& state) {
+    viewer::Form1& f = testsupport::shown_viewer();
+    ticks_per_second(
+        state, [&] { f.idle_ticks = 300; }, [&] { return f.idle_ticks - 300; });
+}
+BENCHMARK(BM_PanCycleTicksPerSecond)->Apply(nine_seconds);
 
 // Holds the loop up for 200 ms in the pan cycle, then counts the ticks of the next 50 ms:
 // the tick that was held up comes once, and then the beat goes on (6 at most), with no
