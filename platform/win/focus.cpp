@@ -38,23 +38,22 @@ Window ask_input_focus() {
 // before the answer carries a smaller serial than the asking request's. Reads what the
 // server has sent, without a round trip, and takes nothing off the queue.
 bool focus_moved_since_asked() {
-    XEvent e;
-    KnownFocus& known = *g_known_focus;
-    bool moved = false;
+    const KnownFocus& known = *g_known_focus;
     struct Look {
         unsigned long asked_at;
-        bool* moved;
-    } look{known.asked_at, &moved};
+        bool moved = false;
+    } look{known.asked_at};
+    XEvent e;
     XCheckIfEvent(
         x::display(), &e,
         [](Display*, XEvent* ev, XPointer arg) {
             auto* l = reinterpret_cast<Look*>(arg);
             if ((ev->type == FocusIn || ev->type == FocusOut) && ev->xany.serial >= l->asked_at)
-                *l->moved = true;
+                l->moved = true;
             return False;
         },
         reinterpret_cast<XPointer>(&look));
-    return moved || (known.ours && !is_our_window(to_hwnd(known.window)));
+    return look.moved || (known.ours && !is_our_window(to_hwnd(known.window)));
 }
 
 Window input_focus() {
