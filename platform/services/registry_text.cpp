@@ -99,7 +99,7 @@ std::optional<std::string> take_quoted(std::string_view& s) {
     return std::nullopt;
 }
 
-// Bytes as two-digit hexadecimal numbers between commas, with blanks around them allowed;
+// Bytes of one or two hexadecimal digits each, between commas and perhaps blanks;
 // no bytes at all when the list is empty.
 std::optional<std::vector<BYTE>> hex_bytes(std::string_view list) {
     std::vector<BYTE> out;
