@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -110,7 +111,11 @@ int open_private_folder(const std::string& path) {
 
 bool read_plain_file(int fd, std::string& text, std::size_t limit) {
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    // A file larger than the limit is refused before anything is read, however sparse it is.
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ||
+        static_cast<std::uintmax_t>(st.st_size) > limit)
+        return false;
+    // A file that grows while it is read stops within a buffer of the limit.
     char buffer[4096];
     for (;;) {
         ssize_t n = ::read(fd, buffer, sizeof buffer);
