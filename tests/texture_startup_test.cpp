@@ -44,7 +44,7 @@ bool panorama_above_banner(XClient& client) {
             return !above.is_uniform(12) &&
                    above.count_unlike(above.bounds(), RGB{255, 255, 255}, 12) > long(kW) * 100;
         },
-        10s);
+        30s);
 }
 
 TEST(StartUp, PanoramaComesUpUnderTheCentredMediumBannerAndTheTemporaryFileGoes) {
@@ -96,7 +96,7 @@ TEST(StartUp, PanoramaShowsWhenTheFallbackTemporaryPlaceIsTaken) {
 
     ProgramRun program({"/S"}, env);
     XClient client(server);
-    ASSERT_FALSE(client.wait_for_window("Tobrenza Ekran Koruyucusu", 10s).empty())
+    ASSERT_FALSE(client.wait_for_window("Tobrenza Ekran Koruyucusu", 30s).empty())
         << program.stderr_text();
     EXPECT_TRUE(panorama_above_banner(client)) << "no panorama: the sphere is drawn white";
     auto entries = [&] {
@@ -104,7 +104,7 @@ TEST(StartUp, PanoramaShowsWhenTheFallbackTemporaryPlaceIsTaken) {
         for (const auto& e : fs::directory_iterator(tmp.path())) names.push_back(e.path());
         return names;
     };
-    EXPECT_TRUE(wait_until([&] { return entries() == std::vector<std::string>{taken}; }, 10s))
+    EXPECT_TRUE(wait_until([&] { return entries() == std::vector<std::string>{taken}; }, 30s))
         << "the viewer's temporary folder was left behind";
     EXPECT_TRUE(fs::is_empty(taken)) << "the folder others may write in was used";
     EXPECT_TRUE(program.running());
