@@ -13,6 +13,7 @@
 
 #include <GL/gl.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -152,17 +153,24 @@ const LeftoverCase kLeftovers[] = {
          EXPECT_FALSE(fs::exists(run + "/quendol"));
          EXPECT_FALSE(fs::exists(run + "/../tobrenza-" + std::to_string(geteuid())));
      }},
-    {"runtime_folder_others_can_write",
+    {"runtime_folder_others_can_write_and_the_fallback_taken_by_a_link",
      [](const std::string& run, const std::string& outside) {
          chmod(run.c_str(), 0777);
-         // and the fallback's place taken by a link
          fs::create_directory_symlink(outside,
                                       outside + "/../tobrenza-" + std::to_string(geteuid()));
      },
-     false,
+     true,
      [](const std::string& run, const std::string& outside) {
+         // A fresh folder of the viewer's own served the load and is gone again; nothing
+         // went through the link.
          EXPECT_FALSE(fs::exists(run + "/quendol"));
          EXPECT_TRUE(fs::is_empty(outside));
+         std::vector<std::string> left;
+         for (const auto& e : fs::directory_iterator(run + "/.."))
+             left.push_back(e.path().filename());
+         std::sort(left.begin(), left.end());
+         EXPECT_EQ(left, (std::vector<std::string>{"outside", "run",
+                                                   "tobrenza-" + std::to_string(geteuid())}));
      }},
 };
 

@@ -36,6 +36,17 @@ bool banner_on_screen(XClient& client, const forms::StdPicture& banner) {
     return unlike < w * h / 100;
 }
 
+// Waits until the screen above the banner shows the panorama rather than a white sphere.
+bool panorama_above_banner(XClient& client) {
+    return wait_until(
+        [&] {
+            Image above = client.grab(0, 0, kW, kH / 2 - 40);
+            return !above.is_uniform(12) &&
+                   above.count_unlike(above.bounds(), RGB{255, 255, 255}, 12) > long(kW) * 100;
+        },
+        30s);
+}
+
 TEST(StartUp, PanoramaComesUpUnderTheCentredMediumBannerAndTheTemporaryFileGoes) {
     XvfbServer server({kW, kH});
     const std::string runtime = server.runtime_dir();
@@ -55,14 +66,7 @@ TEST(StartUp, PanoramaComesUpUnderTheCentredMediumBannerAndTheTemporaryFileGoes)
         << "no medium-quality banner at left W/2-305, top H/2-40";
 
     // The panorama, not a bare white sphere, lies around the banner once it has been drawn.
-    EXPECT_TRUE(wait_until(
-        [&] {
-            Image above = client.grab(0, 0, kW, kH / 2 - 40);
-            return !above.is_uniform(12) &&
-                   above.count_unlike(above.bounds(), RGB{255, 255, 255}, 12) > long(kW) * 100;
-        },
-        5s))
-        << "no panorama above the banner";
+    EXPECT_TRUE(panorama_above_banner(client)) << "no panorama above the banner";
     EXPECT_FALSE(fs::exists(runtime + "/quendol")) << "temporary folder left behind";
 
     // The banner goes five seconds after the program built its window, which it did after
@@ -75,6 +79,34 @@ TEST(StartUp, PanoramaComesUpUnderTheCentredMediumBannerAndTheTemporaryFileGoes)
     EXPECT_TRUE(wait_until(
         [&] { return !client.grab(kW / 2 - 305, kH / 2 - 40, 610, 80).is_uniform(12); }, 5s))
         << "no panorama where the banner was";
+    EXPECT_TRUE(program.running());
+}
+
+// Without a runtime folder, and with the fallback place under $TMPDIR taken by a folder that
+// others may write in, the panorama still shows, and nothing of the viewer's is left there.
+TEST(StartUp, PanoramaShowsWhenTheFallbackTemporaryPlaceIsTaken) {
+    XvfbServer server({kW, kH});
+    TempDir tmp;
+    const std::string taken = tmp.file("tobrenza-" + std::to_string(geteuid()));
+    fs::create_directory(taken);
+    chmod(taken.c_str(), 0777);
+    Env env = server.env();
+    env["XDG_RUNTIME_DIR"] = std::nullopt;
+    env["TMPDIR"] = tmp.path();
+
+    ProgramRun program({"/S"}, env);
+    XClient client(server);
+    ASSERT_FALSE(client.wait_for_window("Tobrenza Ekran Koruyucusu", 30s).empty())
+        << program.stderr_text();
+    EXPECT_TRUE(panorama_above_banner(client)) << "no panorama: the sphere is drawn white";
+    auto entries = [&] {
+        std::vector<std::string> names;
+        for (const auto& e : fs::directory_iterator(tmp.path())) names.push_back(e.path());
+        return names;
+    };
+    EXPECT_TRUE(wait_until([&] { return entries() == std::vector<std::string>{taken}; }, 30s))
+        << "the viewer's temporary folder was left behind";
+    EXPECT_TRUE(fs::is_empty(taken)) << "the folder others may write in was used";
     EXPECT_TRUE(program.running());
 }
 

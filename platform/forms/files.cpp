@@ -147,8 +147,14 @@ std::string private_runtime_folder() {
     std::string base = tmp && tmp[0] == '/' ? tmp : "/tmp";
     std::string folder = base + "/tobrenza-" + user_id();
     ::mkdir(folder.c_str(), 0700); // an existing one is checked like a new one
-    Fd fd(open_private_folder(folder));
-    return fd.ok() ? folder : std::string();
+    if (Fd(open_private_folder(folder)).ok()) return folder;
+    // Something else holds the name (another user's folder, a link, a file, a folder others
+    // may write in): a fresh folder of our own under a name that no one had taken.
+    std::string fresh = folder + "-XXXXXX";
+    if (!::mkdtemp(fresh.data())) return "";
+    if (Fd(open_private_folder(fresh)).ok()) return fresh;
+    ::rmdir(fresh.c_str());
+    return "";
 }
 
 void release_private_runtime_folder(const std::string& folder) {
