@@ -149,6 +149,7 @@ RequestKey key_of(const PIXELFORMATDESCRIPTOR& pfd) {
 
 struct Surface {
     int format = 0; // 1-based; 0 while none is set
+    bool double_buffered = false;
     HGLRC current = 0;
 };
 
@@ -217,6 +218,7 @@ BOOL SetPixelFormat(HDC dc, int format, const PIXELFORMATDESCRIPTOR*) {
     Surface& s = g_surfaces[dc];
     if (s.format) return FALSE; // a window's pixel format is set once
     s.format = format;
+    s.double_buffered = attribute(configs().list[format - 1], GLX_DOUBLEBUFFER);
     return TRUE;
 }
 
@@ -280,6 +282,10 @@ BOOL wglMakeCurrent(HDC dc, HGLRC context) {
 BOOL SwapBuffers(HDC dc) {
     auto it = g_surfaces.find(dc);
     if (it == g_surfaces.end() || !it->second.current || !win::is_our_window(dc)) return FALSE;
+    // A double-buffered swap puts a whole frame on the window: damage reported before it
+    // needs no repaint.
+    if (it->second.double_buffered)
+        win::find_record(dc)->frame_shown_at = NextRequest(x::display());
     glXSwapBuffers(x::display(), win::to_xid(dc));
     return TRUE;
 }
