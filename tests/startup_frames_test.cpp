@@ -38,6 +38,10 @@ namespace {
 TEST(StartUpFrames, OnlyTheFirstDisplaysFullRedrawDrawsAtTheWindowsSize) {
     in_process_display();
     viewer::Form1& form = viewer::Form1::instance();
+    // The timers' own redraws (the banner going, the tour) are not start-up's: on a busy
+    // machine the banner's five seconds may run out before the counting ends.
+    form.Timer1.SetEnabled(false);
+    form.Timer2.SetEnabled(false);
     form.Show();
     // Everything the server has to say about the showing, the first exposure included, is
     // handled before the frames are counted.

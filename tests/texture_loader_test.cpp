@@ -54,6 +54,9 @@ TEST(TextureAtStartUp, HoldsTheLargeImageBottomRowFirstAndTheMediumBannerShows) 
         write_file(leftover + "/marvilet.com", "left over by an earlier run");
     }
     viewer::Form1& form = shown_viewer();
+    // First, before the slow comparison below: the banner goes five seconds after start-up.
+    EXPECT_TRUE(form.Foto_Orta_Mesaj.Visible());
+    EXPECT_FALSE(form.Foto_Dusuk_Mesaj.Visible());
     ASSERT_EQ(form.texture_names.size(), 1u);
     EXPECT_EQ(bound_texture(), static_cast<GLuint>(form.texture_names[0]));
     TextureSize size = bound_texture_size();
@@ -72,9 +75,6 @@ TEST(TextureAtStartUp, HoldsTheLargeImageBottomRowFirstAndTheMediumBannerShows) 
         rows_differing += std::memcmp(&texels[r * row], &image[(2047 - r) * row], row) != 0;
     EXPECT_EQ(rows_differing, 0);
     form.panorama_large.release();
-
-    EXPECT_TRUE(form.Foto_Orta_Mesaj.Visible());
-    EXPECT_FALSE(form.Foto_Dusuk_Mesaj.Visible());
     EXPECT_FALSE(fs::exists(leftover));
 }
 
