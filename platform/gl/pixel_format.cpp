@@ -75,8 +75,7 @@ int index_of(GLXFBConfig config) {
 }
 
 // The closest of `candidates` (1-based indices) to the request: 0 when none is usable.
-template <typename Indices>
-int closest(const Indices& candidates, const PIXELFORMATDESCRIPTOR& pfd) {
+int closest(const std::vector<int>& candidates, const PIXELFORMATDESCRIPTOR& pfd) {
     const Configs& c = configs();
     int best = 0, best_distance = INT_MAX;
     for (int index : candidates) {
