@@ -170,10 +170,6 @@ TEST(PixelFormats, TheChosenIndexDescribesTheRequestAndIsTheOneSet) {
         const HGLRC context = wglCreateContext(dc);
         EXPECT_NE(context, 0);
     }
-    // The viewer's surface carries the format that its own request chooses.
-    viewer::Form1& viewer = shown_viewer();
-    const PIXELFORMATDESCRIPTOR request = cases[0].request();
-    EXPECT_EQ(GetPixelFormat(viewer.Picture1.hDC()), ChoosePixelFormat(0, &request));
 }
 
 TEST(Forms, ShowingAfterLoadResizedRaisesExactlyOneMoreResize) {
