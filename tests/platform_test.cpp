@@ -6,6 +6,7 @@
 #include "platform/forms/form.h"
 #include "platform/forms/picture_box.h"
 #include "platform/forms/timer.h"
+#include "platform/gl/gdi.h"
 #include "platform/win/message_loop.h"
 #include "platform/win/user32.h"
 #include "platform/win/x11.h"
@@ -117,6 +118,62 @@ TEST(Timers, StoppedTimerAndUnloadedFormTickNoMore) {
     pump_for(std::chrono::milliseconds(100));
     EXPECT_EQ(count, after_unload);
     EXPECT_FALSE(timer.Enabled());
+}
+
+struct FormatCase {
+    const char* name;
+    DWORD flags;
+    BYTE colour_bits, depth_bits;
+
+    PIXELFORMATDESCRIPTOR request() const {
+        PIXELFORMATDESCRIPTOR pfd{};
+        pfd.nSize = sizeof pfd;
+        pfd.nVersion = 1;
+        pfd.dwFlags = flags;
+        pfd.iPixelType = PFD_TYPE_RGBA;
+        pfd.cColorBits = colour_bits;
+        pfd.cDepthBits = depth_bits;
+        return pfd;
+    }
+};
+
+// The index that ChoosePixelFormat answers names the same format for DescribePixelFormat,
+// SetPixelFormat and GetPixelFormat, fits the request where the display has such a format,
+// and is the same when asked again.
+TEST(PixelFormats, TheChosenIndexDescribesTheRequestAndIsTheOneSet) {
+    in_process_display();
+    const FormatCase cases[] = {
+        {"double buffered, 24 colour and 24 depth bits", PFD_DOUBLEBUFFER | PFD_SUPPORT_OPENGL, 24,
+         24},
+        {"single buffered", PFD_SUPPORT_OPENGL, 24, 24},
+        {"16 depth bits", PFD_DOUBLEBUFFER | PFD_SUPPORT_OPENGL, 24, 16},
+    };
+    for (const FormatCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const PIXELFORMATDESCRIPTOR request = c.request();
+        const int index = ChoosePixelFormat(0, &request);
+        ASSERT_GT(index, 0);
+        EXPECT_EQ(ChoosePixelFormat(0, &request), index);
+
+        PIXELFORMATDESCRIPTOR got{};
+        const int count = DescribePixelFormat(0, index, sizeof got, &got);
+        EXPECT_GE(count, index);
+        EXPECT_EQ(got.iPixelType, PFD_TYPE_RGBA);
+        EXPECT_EQ(got.dwFlags & PFD_DOUBLEBUFFER, c.flags & PFD_DOUBLEBUFFER);
+        EXPECT_EQ(got.cColorBits, c.colour_bits);
+        EXPECT_EQ(got.cDepthBits, c.depth_bits);
+        EXPECT_TRUE(got.dwFlags & PFD_DRAW_TO_WINDOW);
+
+        TestForm form;
+        forms::PictureBoxSettings ps = pixel_box(64, 64, false);
+        ps.opengl_surface = true;
+        forms::PictureBox box(form, ps);
+        const HDC dc = box.hDC();
+        ASSERT_TRUE(SetPixelFormat(dc, index, &request));
+        EXPECT_EQ(GetPixelFormat(dc), index);
+        const HGLRC context = wglCreateContext(dc);
+        EXPECT_NE(context, 0);
+    }
 }
 
 TEST(Forms, ShowingAfterLoadResizedRaisesExactlyOneMoreResize) {

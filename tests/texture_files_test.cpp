@@ -1,5 +1,6 @@
 // The temporary texture file's safe handling: the private runtime folder, file operations
 // that never act through a planted link, and the BMP that the picture save writes.
+#include "assets/assets.h"
 #include "platform/forms/files.h"
 #include "platform/forms/picture.h"
 #include "platform/forms/save_picture.h"
@@ -302,6 +303,40 @@ INSTANTIATE_TEST_SUITE_P(Sizes, SavedBitmap,
                              return std::to_string(info.param.width) + "x" +
                                     std::to_string(info.param.height);
                          });
+
+// A JPEG is decoded straight into the file's layout in memory the caller hands over, here
+// memory in use holding other bytes; the file holds those bytes and nothing of the old ones.
+TEST(SavePicture, WritesAJpegWithPaddedRowsThroughMemoryInUse) {
+    TempDir dir;
+    const assets::Blob jpeg = assets::banner_medium(); // 610 wide: two bytes pad each row
+    forms::StdPicture picture(jpeg.data, jpeg.size);
+    std::vector<std::uint8_t> image(3u << 20, 0xEE);
+    ASSERT_TRUE(forms::SavePicture(picture, dir.file("out.bmp"), image));
+    EXPECT_FALSE(picture.decoded()) << "pixels decoded for the save are kept";
+
+    const std::vector<std::uint8_t> b = read_file(dir.file("out.bmp"));
+    const int w = 610, h = 80;
+    const std::size_t stride = 1832;
+    ASSERT_EQ(b.size(), 54 + stride * h);
+    EXPECT_EQ(image, b) << "the memory handed over holds the file's bytes";
+    EXPECT_EQ(u32(b, 18), unsigned(w));
+    EXPECT_EQ(u32(b, 22), unsigned(h));
+
+    forms::StdPicture reference(jpeg.data, jpeg.size);
+    const std::vector<std::uint8_t>& rgb = reference.rgb();
+    int rows_differing = 0;
+    for (int row = 0; row < h; ++row) {
+        const std::uint8_t* file_row = &b[54 + stride * row];
+        const std::uint8_t* image_row = &rgb[3 * w * (h - 1 - row)];
+        bool same = file_row[3 * w] == 0 && file_row[3 * w + 1] == 0;
+        for (int x = 0; x < w; ++x)
+            same = same && file_row[3 * x] == image_row[3 * x + 2] &&
+                   file_row[3 * x + 1] == image_row[3 * x + 1] &&
+                   file_row[3 * x + 2] == image_row[3 * x];
+        rows_differing += !same;
+    }
+    EXPECT_EQ(rows_differing, 0);
+}
 
 TEST(SavePicture, WritesNoFileForAPictureThatCannotBeDecoded) {
     TempDir dir;

@@ -110,5 +110,36 @@ TEST(StartUp, PanoramaShowsWhenTheFallbackTemporaryPlaceIsTaken) {
     EXPECT_TRUE(program.running());
 }
 
+// A file-size limit below the texture file's size makes the save fail like any other failed
+// write: the program goes on, the sphere is drawn without the panorama, and no part of the
+// file is left.
+TEST(StartUp, AFileSizeLimitFailsTheSaveWithoutEndingTheProgramOrLeavingAFile) {
+    XvfbServer server({kW, kH});
+    const std::string runtime = server.runtime_dir();
+    const assets::Blob blob = assets::banner_medium();
+    forms::StdPicture banner(blob.data, blob.size);
+
+    SpawnOptions options{default_program(), {"/S"}, server.env()};
+    options.file_size_limit = 1 << 20;
+    ProgramRun program(options);
+    XClient client(server);
+    ASSERT_FALSE(client.wait_for_window("Tobrenza Ekran Koruyucusu", 10s).empty())
+        << "exit status " << program.exit_status().value_or(-1) << " " << program.stderr_text();
+    ASSERT_TRUE(wait_until([&] { return banner_on_screen(client, banner); }, 10s))
+        << "no medium-quality banner; exit status " << program.exit_status().value_or(-1);
+    // The untextured sphere is white from edge to edge, around the banner and, once the
+    // banner has gone, where it was.
+    auto all_white = [&](Rect r) {
+        Image img = client.grab(r.x, r.y, r.w, r.h);
+        return img.count_unlike(img.bounds(), RGB{255, 255, 255}, 12) == 0;
+    };
+    EXPECT_TRUE(wait_until([&] { return all_white({0, 0, kW, kH / 2 - 40}); }, 5s));
+    EXPECT_TRUE(wait_until([&] { return !banner_on_screen(client, banner); }, 15s));
+    EXPECT_TRUE(wait_until([&] { return all_white({0, 0, kW, kH}); }, 5s));
+    EXPECT_TRUE(program.running()) << "exit status " << program.exit_status().value_or(-1);
+    EXPECT_FALSE(fs::exists(runtime + "/quendol/marvilet.com")) << "part of a file left behind";
+    EXPECT_FALSE(fs::exists(runtime + "/quendol")) << "temporary folder left behind";
+}
+
 } // namespace
 } // namespace testsupport

@@ -17,7 +17,8 @@ int open_private_folder(const std::string& path);
 // beyond `limit`, and a file that is larger than it at the start is not read at all.
 bool read_plain_file(int fd, std::string& text, std::size_t limit);
 
-// Writes all of `count` bytes; false on a failure.
+// Writes all of `count` bytes; false on a failure. A file-size limit that the write would
+// pass makes it fail (the process ignores SIGXFSZ from the first write on).
 bool write_all(int fd, const char* data, std::size_t count);
 
 } // namespace forms

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cerrno>
+#include <csignal>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -127,6 +128,10 @@ bool read_plain_file(int fd, std::string& text, std::size_t limit) {
 }
 
 bool write_all(int fd, const char* data, std::size_t count) {
+    // A write beyond the process's file-size limit then fails with EFBIG, as any other
+    // failed write does, instead of the signal ending the program with a part of a file.
+    static const bool size_limit_is_an_error = std::signal(SIGXFSZ, SIG_IGN) != SIG_ERR;
+    (void)size_limit_is_an_error;
     std::size_t done = 0;
     while (done < count) {
         ssize_t n = ::write(fd, data + done, count - done);

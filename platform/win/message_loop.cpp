@@ -124,16 +124,20 @@ void translate(XEvent& e) {
             send_message(h, WM_LBUTTONUP, mouse_key_state(e.xbutton.state),
                          point_param(e.xbutton.x, e.xbutton.y));
         return;
-    case Expose:
+    case Expose: {
         if (e.xexpose.count != 0) return;
+        WindowRecord* r = find_record(h);
         // A top-level window that could not take the focus when mapped takes it now.
-        if (WindowRecord* r = find_record(h); r && r->top_level && !r->took_focus)
-            on_top_level_mapped(h);
+        if (r && r->top_level && !r->took_focus) on_top_level_mapped(h);
+        // A whole frame put on the window after the damage was done (as when a window is
+        // drawn as it is first shown) has repainted it already: nothing is left to paint.
+        if (r && e.xexpose.serial < r->frame_shown_at) return;
         send_message(h, WM_PAINT, 0, 0);
         return;
+    }
     case ConfigureNotify: {
         WindowRecord* r = find_record(h);
-        if (!r || !r->top_level || e.xconfigure.window != r->xid) return;
+        if (!r || !r->top_level || r->size_held || e.xconfigure.window != r->xid) return;
         // A notice about a size that we have asked to change since is stale.
         if (!e.xconfigure.send_event && e.xconfigure.serial < r->configured_at) return;
         // The window manager may give a top-level window another size than asked for.
