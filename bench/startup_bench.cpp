@@ -1,21 +1,22 @@
-// Start-up and drawing costs of the viewer at 1280×1024, beside a bare reference of the work
-// no implementation can avoid (a rendering context, decoding the 2048×2048 JPEG, one upload,
-// one frame), so that the ratio can be read from one run.
+// Start-up and drawing costs of the viewer at 1280×1024. The start-up is measured beside a
+// bare reference program (bare_reference.cpp) that does only the work no implementation can
+// avoid, in turns within one run, so that the ratio can be read from that run.
 #include "tests/support/process.h"
 #include "tests/support/x_client.h"
 #include "tests/support/xvfb.h"
 #include "tests/viewer_fixture.h"
 
-#include "assets/assets.h"
-#include "platform/forms/picture.h"
 #include "platform/gl/gdi.h"
 
 #include <benchmark/benchmark.h>
 
 #include <GL/gl.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <sys/resource.h>
 
 namespace {
 
@@ -37,26 +38,75 @@ bool first_frame_shown(XClient& client, const Image& before) {
     return drawn > kW / 2;
 }
 
-// The whole program: from starting the process to the first panorama frame on the screen.
-void BM_StartupToFirstFrame(benchmark::State& state) {
+// How many columns of the strip differ from what was there before the program started.
+int changed_columns(XClient& client, const Image& before) {
+    Image strip = client.grab(0, kH / 4, kW, 1);
+    int changed = 0;
+    for (int x = 0; x < kW; ++x)
+        changed += colour_distance(strip.pixel(x, 0), before.pixel(x, 0)) > 16;
+    return changed;
+}
+
+// Starts a program and answers the seconds until its first frame is on the screen; the
+// program is ended again and its window gone before this returns. Negative on failure.
+double seconds_to_first_frame(XvfbServer& server, XClient& client, const Image& before,
+                              const std::string& program, std::vector<std::string> args) {
+    const auto start = Clock::now();
+    ProgramRun run(program, std::move(args), server.env());
+    double seconds = -1;
+    while (run.running() && Clock::now() - start < 30s) {
+        if (first_frame_shown(client, before)) {
+            seconds = std::chrono::duration<double>(Clock::now() - start).count();
+            break;
+        }
+    }
+    run.terminate();
+    wait_until([&] { return changed_columns(client, before) < kW / 100; }, 10s);
+    return seconds;
+}
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    const std::size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+// The whole program, from starting the process to the first panorama frame on the screen,
+// beside the bare reference program doing only the unavoidable work, in turns within the
+// one run so that both meet the same load. Reports the medians and their ratio.
+void BM_StartupBesideBareReference(benchmark::State& state) {
     static XvfbServer server({kW, kH});
     XClient client(server);
     const Image before = client.grab(0, kH / 4, kW, 1);
+    std::vector<double> program_times, bare_times;
     for (auto _ : state) {
-        const auto start = Clock::now();
-        ProgramRun program({"/S"}, server.env());
-        while (!first_frame_shown(client, before)) {
-            if (!program.running() || Clock::now() - start > 30s) {
-                state.SkipWithError("no first frame");
-                return;
-            }
+        const bool bare_first = program_times.size() % 2 == 0;
+        double bare = 0, program = 0;
+        if (bare_first)
+            bare = seconds_to_first_frame(server, client, before, BARE_REFERENCE_BIN, {});
+        program = seconds_to_first_frame(server, client, before, default_program(), {"/S"});
+        if (!bare_first)
+            bare = seconds_to_first_frame(server, client, before, BARE_REFERENCE_BIN, {});
+        if (program < 0 || bare < 0) {
+            state.SkipWithError("no first frame");
+            return;
         }
-        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
-        program.terminate();
-        client.wait_until_gone("Tobrenza Ekran Koruyucusu");
+        program_times.push_back(program);
+        bare_times.push_back(bare);
+        state.SetIterationTime(program);
     }
+    const double program_ms = 1000 * median(program_times), bare_ms = 1000 * median(bare_times);
+    state.counters["program_ms"] = program_ms;
+    state.counters["bare_ms"] = bare_ms;
+    state.counters["ratio"] = program_ms / bare_ms;
+    std::printf("start-up to the first frame, median of %zu rounds: program %.0f ms, bare "
+                "reference %.0f ms, ratio %.3f\n",
+                program_times.size(), program_ms, bare_ms, program_ms / bare_ms);
 }
-BENCHMARK(BM_StartupToFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_StartupBesideBareReference)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(12);
 
 viewer::Form1& viewer_window() {
     viewer::Form1& form = shown_viewer();
@@ -70,18 +120,39 @@ void frame_done(XClient& client) {
     benchmark::DoNotOptimize(client.grab(kW / 2, kH / 2, 1, 1));
 }
 
-// LoadGLTextures alone: image choice, BMP save, read-back, upload, clean-up.
+// The first choice of the drawing surface's pixel format, once the display's list of formats
+// has been read (as the context set-up finds it); later choices are answered from memory.
+void BM_PixelFormatChoice(benchmark::State& state) {
+    in_process_display();
+    DescribePixelFormat(0, 1, 0, nullptr);
+    for (auto _ : state) benchmark::DoNotOptimize(platform::gl::standard_format());
+}
+BENCHMARK(BM_PixelFormatChoice)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+long minor_page_faults() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
+}
+
+// LoadGLTextures alone: image choice, BMP save, read-back, upload, clean-up; with the page
+// faults that each load costs.
 void BM_TextureLoad(benchmark::State& state) {
     viewer::Form1& form = viewer_window();
     const std::vector<std::int32_t> original = form.texture_names;
+    long faults = 0;
     for (auto _ : state) {
+        const long before = minor_page_faults();
         form.LoadGLTextures();
         glFinish();
         state.PauseTiming();
+        faults += minor_page_faults() - before;
         GLuint made = static_cast<GLuint>(form.texture_names.at(0));
         glDeleteTextures(1, &made);
         state.ResumeTiming();
     }
+    state.counters["page_faults"] =
+        benchmark::Counter(static_cast<double>(faults), benchmark::Counter::kAvgIterations);
     form.texture_names = original;
     glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(original.at(0)));
 }
@@ -109,46 +180,6 @@ void BM_FullRedraw(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_FullRedraw)->Unit(benchmark::kMillisecond);
-
-// The reference: a new rendering context made current, the large JPEG decoded, one upload
-// and one textured frame on the screen. Runs last, since it leaves its own context current.
-void BM_BareReference(benchmark::State& state) {
-    viewer::Form1& form = viewer_window();
-    XClient client(in_process_display());
-    const HDC dc = form.Picture1.hDC();
-    const assets::Blob jpeg = assets::panorama_large();
-    for (auto _ : state) {
-        HGLRC context = wglCreateContext(dc);
-        wglMakeCurrent(dc, context);
-
-        forms::StdPicture picture(jpeg.data, jpeg.size);
-        const std::vector<std::uint8_t>& rgb = picture.rgb();
-
-        GLuint texture = 0;
-        glGenTextures(1, &texture);
-        glBindTexture(GL_TEXTURE_2D, texture);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, picture.width(), picture.height(), 0, GL_RGB,
-                     GL_UNSIGNED_BYTE, rgb.data());
-
-        glViewport(0, 0, kW, kH);
-        glEnable(GL_TEXTURE_2D);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        glBegin(GL_QUADS);
-        glTexCoord2f(0, 0), glVertex2f(-1, -1);
-        glTexCoord2f(1, 0), glVertex2f(1, -1);
-        glTexCoord2f(1, 1), glVertex2f(1, 1);
-        glTexCoord2f(0, 1), glVertex2f(-1, 1);
-        glEnd();
-        SwapBuffers(dc);
-        frame_done(client);
-
-        state.PauseTiming();
-        glDeleteTextures(1, &texture);
-        state.ResumeTiming();
-    }
-}
-BENCHMARK(BM_BareReference)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 } // namespace
 

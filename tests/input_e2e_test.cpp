@@ -210,6 +210,67 @@ TEST(Tour, StartsByItselfAfterAboutTwoAndAHalfSecondsIdle) {
     EXPECT_TRUE(s.saver.running());
 }
 
+// Every key restarts the tour's count, also keys that no command knows: pressed while the
+// tour runs, each one holds the view still for the 250 ticks (2.5 s or more) before the tour
+// starts again, where the running tour changes the view at every tick.
+struct TourKey {
+    const char* name;
+    unsigned keycode; // of the standard PC keyboard
+};
+
+struct TourKeyGroup {
+    const char* name;
+    std::vector<std::pair<unsigned, std::vector<unsigned long>>> layout; // changes to the US one
+    std::vector<TourKey> keys;
+};
+
+std::ostream& operator<<(std::ostream& os, const TourKeyGroup& g) {
+    return os << g.name;
+}
+
+class TourCount : public testing::TestWithParam<TourKeyGroup> {};
+
+TEST_P(TourCount, EveryKeyRestartsIt) {
+    XvfbOptions options{800, 600};
+    options.key_symbols = GetParam().layout;
+    SaverSession s(options);
+    ASSERT_TRUE(s.window);
+    ASSERT_TRUE(s.wait_banner_gone());
+    const Rect all{0, 0, 800, 600};
+    for (const TourKey& key : GetParam().keys) {
+        Image still = s.settled(all);
+        ASSERT_TRUE(
+            wait_until([&] { return differing_pixels(s.look(all), still) > 1000; }, 30s, 20ms))
+            << "the tour did not start before " << key.name;
+        s.client.press_keycode(key.keycode);
+        EXPECT_TRUE(s.held_still(all, 1s, 10s)) << key.name << " did not stop the tour";
+    }
+    EXPECT_TRUE(s.saver.running());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, TourCount,
+    testing::Values(
+        TourKeyGroup{"Punctuation", {}, {{"semicolon", 47}, {"grave", 49}, {"less", 94}}},
+        TourKeyGroup{
+            "SystemKeys", {}, {{"Menu", 135}, {"Super_L", 133}, {"Super_R", 134}, {"Print", 107}}},
+        TourKeyGroup{"LockKeys",
+                     {},
+                     {{"Scroll_Lock", 78}, {"KP_Begin", 84}, {"Num_Lock", 77}, {"XF86Eject", 169}}},
+        TourKeyGroup{"TurkishLetters",
+                     {{34, {XK_gbreve, XK_Gbreve}},
+                      {35, {XK_udiaeresis, XK_Udiaeresis}},
+                      {47, {XK_scedilla, XK_Scedilla}},
+                      {31, {XK_idotless, XK_I}}},
+                     {{"gbreve", 34}, {"udiaeresis", 35}, {"scedilla", 47}, {"idotless", 31}}},
+        TourKeyGroup{"TurkishLettersAltGrAndAKeyWithoutSymbol",
+                     {{59, {XK_odiaeresis, XK_Odiaeresis}},
+                      {60, {XK_ccedilla, XK_Ccedilla}},
+                      {108, {XK_ISO_Level3_Shift}},
+                      {248, {NoSymbol}}},
+                     {{"odiaeresis", 59}, {"ccedilla", 60}, {"AltGr", 108}, {"no symbol", 248}}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // The pointer goes back to the middle of the screen, rounded half to even.
 struct CentreCase {
     int width;

@@ -1,5 +1,6 @@
 // The password change (/A), end to end: the dialog as the user sees it, what it stores, its
 // error boxes, cancelling, and the window that owns it.
+#include "platform/services/password_hash.h"
 #include "tests/password_fixture.h"
 #include "tests/support/x_client.h"
 #include "tests/support/xvfb.h"
@@ -7,6 +8,7 @@
 #include <X11/keysym.h>
 
 #include <filesystem>
+#include <fstream>
 #include <sys/stat.h>
 
 using namespace testsupport;
@@ -27,16 +29,21 @@ class PasswordDialogTest : public testing::Test {
     // Starts /A with the given text after the switch and waits until the dialog shows and
     // holds the focus.
     void open(const std::string& owner = "") {
-        Env env = server_.env();
-        env["HOME"] = config_.home.path();
-        std::vector<std::string> args{"/A"};
-        if (!owner.empty()) args.push_back(owner);
-        run_.emplace(args, env);
+        start(owner);
         auto found = x_.wait_for_window(kCaption, 10s);
         ASSERT_EQ(found.size(), 1u) << run_->stderr_text();
         dialog_ = found[0];
         ASSERT_TRUE(x_.wait_viewable(dialog_));
         ASSERT_TRUE(focus_comes_to(dialog_));
+    }
+
+    // Starts /A with the given text after the switch.
+    void start(const std::string& owner = "") {
+        Env env = server_.env();
+        env["HOME"] = config_.home.path();
+        std::vector<std::string> args{"/A"};
+        if (!owner.empty()) args.push_back(owner);
+        run_.emplace(args, env);
     }
 
     bool focus_comes_to(Window w) {
@@ -273,6 +280,159 @@ TEST_F(PasswordChange, TheWindowNamedAfterTheSwitchOwnsTheDialog) {
         expect_exit();
     }
     EXPECT_FALSE(fs::exists(config_.config)) << "nothing stored";
+}
+
+// --- a store that cannot be trusted ---
+
+struct DamageCase {
+    const char* name;
+    // Damages the store in `config`, whose folder exists (0700) and holds nothing; `hash` is
+    // a good hash of the password "doğru".
+    void (*damage)(const PrivateConfig& config, const std::string& hash);
+    const char* reason; // as the box gives it, with the folder's path as {}
+    bool in_folder;
+};
+
+void put(const std::string& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+const DamageCase kDamages[] = {
+    {"ZeroBytes", [](const PrivateConfig& c, const std::string&) { put(c.file, ""); }, "dosya boş",
+     false},
+    {"Junk", [](const PrivateConfig& c, const std::string&) { put(c.file, "doğru\n"); },
+     "dosyada geçerli bir parola özeti yok", false},
+    {"TooBig",
+     [](const PrivateConfig& c, const std::string& hash) {
+         put(c.file, hash + std::string(4096, '#'));
+     },
+     "dosya bir parola dosyası olamayacak kadar büyük", false},
+    {"LinkToAGoodHash",
+     [](const PrivateConfig& c, const std::string& hash) {
+         put(c.home.file("elsewhere"), hash + "\n");
+         fs::create_symlink(c.home.file("elsewhere"), c.file);
+     },
+     "dosya bir sembolik bağlantı", false},
+    {"FolderInTheFilesPlace",
+     [](const PrivateConfig& c, const std::string&) { fs::create_directory(c.file); },
+     "düz bir dosya değil", false},
+    {"FolderTheGroupMayWriteIn",
+     [](const PrivateConfig& c, const std::string& hash) {
+         put(c.file, hash + "\n");
+         chmod(c.folder.c_str(), 0770);
+     },
+     "bulunduğu klasöre ({}) başkaları da yazabiliyor", true},
+    {"FolderAnyoneMayWriteIn",
+     [](const PrivateConfig& c, const std::string& hash) {
+         put(c.file, hash + "\n");
+         chmod(c.folder.c_str(), 0777);
+     },
+     "bulunduğu klasöre ({}) başkaları da yazabiliyor", true},
+    {"FolderIsALink",
+     [](const PrivateConfig& c, const std::string& hash) {
+         fs::create_directory(c.home.file("real"));
+         chmod(c.home.file("real").c_str(), 0700);
+         put(c.home.file("real/screensaver-password"), hash + "\n");
+         fs::remove(c.folder);
+         fs::create_directory_symlink(c.home.file("real"), c.folder);
+     },
+     "bulunduğu klasörün yerinde ({}) bir sembolik bağlantı var", true},
+};
+
+void PrintTo(const DamageCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+// What lies at a path, to tell that nothing touched it.
+struct Mark {
+    dev_t dev;
+    ino_t ino;
+    mode_t mode;
+    off_t size;
+    timespec mtime;
+    bool operator==(const Mark& o) const {
+        return dev == o.dev && ino == o.ino && mode == o.mode && size == o.size &&
+               mtime.tv_sec == o.mtime.tv_sec && mtime.tv_nsec == o.mtime.tv_nsec;
+    }
+};
+
+std::optional<Mark> mark_of(const std::string& path) {
+    struct stat st {};
+    if (lstat(path.c_str(), &st) != 0) return std::nullopt;
+    return Mark{st.st_dev, st.st_ino, st.st_mode, st.st_size, st.st_mtim};
+}
+
+class DamagedStore : public PasswordDialogTest, public testing::WithParamInterface<DamageCase> {
+  protected:
+    DamagedStore() : PasswordDialogTest(false) {}
+};
+
+TEST_P(DamagedStore, SaysWhichFileAndWhyAndLeavesItAsItIs) {
+    const DamageCase& c = GetParam();
+    const std::string hash = platform::services::hash_password(Typed(U"doğru"));
+    ASSERT_EQ(hash.rfind("$y$", 0), 0u);
+    fs::create_directories(config_.folder);
+    chmod(config_.folder.c_str(), 0700);
+    c.damage(config_, hash);
+    const auto file_before = mark_of(config_.file), folder_before = mark_of(config_.folder);
+    const auto bytes_before = config_.file_bytes();
+
+    start();
+    auto box = x_.wait_for_window(kBoxTitle, 10s);
+    ASSERT_EQ(box.size(), 1u) << "no message box\n" << run_->stderr_text();
+    EXPECT_TRUE(x_.find_window_by_caption(kCaption).empty()) << "a password dialog shows";
+    std::vector<std::string> texts = parts(box[0], "Static");
+    ASSERT_EQ(texts.size(), 1u);
+    std::string reason = c.reason;
+    if (auto at = reason.find("{}"); at != std::string::npos) reason.replace(at, 2, config_.folder);
+    const std::string advice =
+        c.in_folder ? "Bu klasör silinirse, yeni parola belirlenirken yerine yalnızca sizin "
+                      "kullanabileceğiniz bir klasör yapılır."
+                    : "Bu dosya silinirse yeni bir parola belirlenebilir.";
+    EXPECT_EQ(texts[0], "Parola dosyası kullanılamıyor:\n" + config_.file + "\n\nNeden: " + reason +
+                            ".\n\n" + advice);
+    EXPECT_EQ(texts[0].find(hash.substr(0, 12)), std::string::npos) << "the hash is shown";
+    // The text stands on several lines in a box that fits on the screen.
+    auto box_size = x_.geometry(box[0]);
+    ASSERT_TRUE(box_size);
+    EXPECT_LE(box_size->w, 1280);
+    for (Window part : x_.children(box[0])) {
+        if (x_.caption(part) != texts[0]) continue;
+        EXPECT_GE(x_.geometry(part)->h, 6 * 10);
+    }
+
+    ASSERT_TRUE(focus_comes_to(box[0]));
+    x_.press_key(XK_Return);
+    expect_exit();
+    EXPECT_EQ(mark_of(config_.file), file_before) << "the file was touched";
+    EXPECT_EQ(mark_of(config_.folder), folder_before) << "the folder was touched";
+    EXPECT_EQ(config_.file_bytes(), bytes_before);
+
+    // The check still lets no one through.
+    StoredPassword stored = StoredPassword::read();
+    EXPECT_TRUE(stored.is_set());
+    EXPECT_FALSE(stored.matches(Typed(U"doğru")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, DamagedStore, testing::ValuesIn(kDamages),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PasswordChange, RemovingTheDamagedFileLetsANewPasswordBeSet) {
+    fs::create_directories(config_.folder);
+    chmod(config_.folder.c_str(), 0700);
+    put(config_.file, "");
+    start();
+    auto box = x_.wait_for_window(kBoxTitle, 10s);
+    ASSERT_EQ(box.size(), 1u);
+    ASSERT_TRUE(focus_comes_to(box[0]));
+    x_.press_key(XK_Return);
+    expect_exit();
+
+    fs::remove(config_.file);
+    open();
+    fill_in({"yeni", "yeni"});
+    expect_exit();
+    EXPECT_TRUE(StoredPassword::read().matches(Typed(U"yeni")));
 }
 
 TEST_F(PasswordChangeUnderAWindowManager, CentredFramedAndBackInFocusAfterAnErrorBox) {

@@ -101,60 +101,100 @@ TEST(PasswordStore, APlantedLinkIsReplacedNotWrittenThrough) {
     EXPECT_TRUE(StoredPassword::read().matches(Typed(U"yeni")));
 }
 
-// Whatever cannot be trusted counts as a password set that nothing matches.
-TEST(PasswordStore, ADamagedStoreIsSetAndMatchesNothing) {
+// Whatever cannot be trusted counts as a password set that nothing matches, and the store
+// tells what is wrong with it.
+TEST(PasswordStore, ADamagedStoreIsSetMatchesNothingAndSaysWhy) {
+    using platform::services::StoreDamage;
     struct Case {
         const char* name;
-        std::function<void(const PrivateConfig&)> damage;
+        std::function<bool(const PrivateConfig&)> damage; // false: cannot be made here
+        StoreDamage why;
     };
     const std::string hash = platform::services::hash_password(Typed(U"doğru"));
     ASSERT_EQ(hash.rfind("$y$", 0), 0u);
+    auto plant_folder = [](const PrivateConfig& c) {
+        fs::create_directory(c.folder);
+        chmod(c.folder.c_str(), 0700);
+    };
+    auto file = [&](std::string text) {
+        return [plant_folder, text](const PrivateConfig& c) {
+            plant_folder(c);
+            write_file(c.file, text);
+            return true;
+        };
+    };
     const Case cases[] = {
-        {"empty file", [](const PrivateConfig& c) { write_file(c.file, ""); }},
-        {"not a hash", [](const PrivateConfig& c) { write_file(c.file, "doğru\n"); }},
-        {"cut short", [&](const PrivateConfig& c) { write_file(c.file, hash.substr(0, 12)); }},
-        {"another kind of hash",
-         [](const PrivateConfig& c) { write_file(c.file, "$1$abcdefgh$0123456789abcdefghijkl"); }},
-        {"hash and more", [&](const PrivateConfig& c) { write_file(c.file, hash + "\n#x\n"); }},
+        {"empty file", file(""), StoreDamage::file_empty},
+        {"a line feed alone", file("\n"), StoreDamage::file_empty},
+        {"not a hash", file("doğru\n"), StoreDamage::file_not_a_hash},
+        {"cut short", file(hash.substr(0, 12)), StoreDamage::file_not_a_hash},
+        {"another kind of hash", file("$1$abcdefgh$0123456789abcdefghijkl"),
+         StoreDamage::file_not_a_hash},
+        {"hash and more", file(hash + "\n#x\n"), StoreDamage::file_not_a_hash},
+        {"too big", file(hash + std::string(2000, ' ')), StoreDamage::file_too_big},
         {"link to a good hash",
          [&](const PrivateConfig& c) {
+             plant_folder(c);
              write_file(c.home.file("elsewhere"), hash);
              fs::create_symlink(c.home.file("elsewhere"), c.file);
-         }},
+             return true;
+         },
+         StoreDamage::file_link},
         {"folder in the file's place",
-         [](const PrivateConfig& c) { fs::create_directory(c.file); }},
+         [&](const PrivateConfig& c) {
+             plant_folder(c);
+             fs::create_directory(c.file);
+             return true;
+         },
+         StoreDamage::file_not_plain},
         {"folder others may write in",
          [&](const PrivateConfig& c) {
+             plant_folder(c);
              write_file(c.file, hash);
-             chmod(c.folder.c_str(), 0777);
-         }},
+             return chmod(c.folder.c_str(), 0777) == 0;
+         },
+         StoreDamage::folder_open_to_others},
         {"folder is a link",
          [&](const PrivateConfig& c) {
              fs::create_directory(c.home.file("real"));
              chmod(c.home.file("real").c_str(), 0700);
              write_file(c.home.file("real/screensaver-password"), hash);
              fs::create_symlink(c.home.file("real"), c.folder);
-         }},
+             return true;
+         },
+         StoreDamage::folder_link},
+        {"file in the folder's place",
+         [&](const PrivateConfig& c) {
+             write_file(c.folder, hash);
+             return true;
+         },
+         StoreDamage::folder_not_a_folder},
+        {"another user's folder",
+         [&](const PrivateConfig& c) {
+             plant_folder(c);
+             write_file(c.file, hash);
+             return chown(c.folder.c_str(), 65534, 65534) == 0;
+         },
+         StoreDamage::folder_of_another},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         PrivateConfig config;
         fs::create_directories(config.config);
-        if (std::string(c.name) != "folder is a link") {
-            fs::create_directory(config.folder);
-            chmod(config.folder.c_str(), 0700);
-        }
-        c.damage(config);
+        if (!c.damage(config)) continue; // only root may give a folder away
         StoredPassword stored = StoredPassword::read();
         EXPECT_TRUE(stored.is_set());
         EXPECT_FALSE(stored.matches(Typed(U"doğru")));
+        EXPECT_EQ(stored.damage(), c.why);
     }
     // A good hash in its place reads as the password.
     PrivateConfig config;
     fs::create_directories(config.folder);
     chmod(config.folder.c_str(), 0700);
     write_file(config.file, hash + "\n");
-    EXPECT_TRUE(StoredPassword::read().matches(Typed(U"doğru")));
+    StoredPassword stored = StoredPassword::read();
+    EXPECT_TRUE(stored.matches(Typed(U"doğru")));
+    EXPECT_EQ(stored.damage(), StoreDamage::none);
 }
 
 TEST(PasswordStore, NothingIsWrittenWhereOthersMayWriteOrThroughALinkedFolder) {

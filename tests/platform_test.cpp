@@ -6,12 +6,17 @@
 #include "platform/forms/form.h"
 #include "platform/forms/picture_box.h"
 #include "platform/forms/timer.h"
+#include "platform/gl/gdi.h"
 #include "platform/win/message_loop.h"
 #include "platform/win/user32.h"
 #include "platform/win/x11.h"
 
+#include <X11/keysym.h>
+
 #include <algorithm>
 #include <chrono>
+#include <ostream>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -103,6 +108,62 @@ TEST(Timers, StoppedTimerAndUnloadedFormTickNoMore) {
     EXPECT_FALSE(timer.Enabled());
 }
 
+struct FormatCase {
+    const char* name;
+    DWORD flags;
+    BYTE colour_bits, depth_bits;
+
+    PIXELFORMATDESCRIPTOR request() const {
+        PIXELFORMATDESCRIPTOR pfd{};
+        pfd.nSize = sizeof pfd;
+        pfd.nVersion = 1;
+        pfd.dwFlags = flags;
+        pfd.iPixelType = PFD_TYPE_RGBA;
+        pfd.cColorBits = colour_bits;
+        pfd.cDepthBits = depth_bits;
+        return pfd;
+    }
+};
+
+// The index that ChoosePixelFormat answers names the same format for DescribePixelFormat,
+// SetPixelFormat and GetPixelFormat, fits the request where the display has such a format,
+// and is the same when asked again.
+TEST(PixelFormats, TheChosenIndexDescribesTheRequestAndIsTheOneSet) {
+    in_process_display();
+    const FormatCase cases[] = {
+        {"double buffered, 24 colour and 24 depth bits", PFD_DOUBLEBUFFER | PFD_SUPPORT_OPENGL, 24,
+         24},
+        {"single buffered", PFD_SUPPORT_OPENGL, 24, 24},
+        {"16 depth bits", PFD_DOUBLEBUFFER | PFD_SUPPORT_OPENGL, 24, 16},
+    };
+    for (const FormatCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const PIXELFORMATDESCRIPTOR request = c.request();
+        const int index = ChoosePixelFormat(0, &request);
+        ASSERT_GT(index, 0);
+        EXPECT_EQ(ChoosePixelFormat(0, &request), index);
+
+        PIXELFORMATDESCRIPTOR got{};
+        const int count = DescribePixelFormat(0, index, sizeof got, &got);
+        EXPECT_GE(count, index);
+        EXPECT_EQ(got.iPixelType, PFD_TYPE_RGBA);
+        EXPECT_EQ(got.dwFlags & PFD_DOUBLEBUFFER, c.flags & PFD_DOUBLEBUFFER);
+        EXPECT_EQ(got.cColorBits, c.colour_bits);
+        EXPECT_EQ(got.cDepthBits, c.depth_bits);
+        EXPECT_TRUE(got.dwFlags & PFD_DRAW_TO_WINDOW);
+
+        TestForm form;
+        forms::PictureBoxSettings ps = pixel_box(64, 64, false);
+        ps.opengl_surface = true;
+        forms::PictureBox box(form, ps);
+        const HDC dc = box.hDC();
+        ASSERT_TRUE(SetPixelFormat(dc, index, &request));
+        EXPECT_EQ(GetPixelFormat(dc), index);
+        const HGLRC context = wglCreateContext(dc);
+        EXPECT_NE(context, 0);
+    }
+}
+
 TEST(Forms, ShowingAfterLoadResizedRaisesExactlyOneMoreResize) {
     in_process_display();
     struct Sizing : TestForm {
@@ -149,6 +210,118 @@ TEST(Messages, ABurstOfMouseMovesBecomesItsLatestAndTimersStillTick) {
     EXPECT_GT(ticks, 2);
     form.Unload();
 }
+
+// A box that takes the focus, and what it hears of keys and moves, in order.
+struct InputLog {
+    InputLog() : box(form, pixel_box(300, 200, false)) {
+        box.KeyDown = [this](std::int16_t code, std::int16_t) {
+            heard.push_back("key " + std::to_string(code));
+        };
+        box.MouseMove = [this](std::int16_t, std::int16_t, float x, float y) {
+            heard.push_back("move " + std::to_string(int(x)) + "," + std::to_string(int(y)));
+        };
+        form.Show();
+        box.SetFocus();
+        pump_for(std::chrono::milliseconds(100));
+        EXPECT_EQ(GetFocus(), box.hWnd());
+        heard.clear();
+    }
+    ~InputLog() {
+        form.Unload();
+        pump_for(std::chrono::milliseconds(20));
+    }
+    TestForm form;
+    forms::PictureBox box;
+    std::vector<std::string> heard;
+};
+
+TEST(Messages, MovesMergeOnlyWithMovesRightAfterThem) {
+    XvfbServer& server = in_process_display();
+    InputLog log;
+    XClient client(server);
+    client.move_pointer(10, 50);
+    client.press_keycode(38); // A
+    client.move_pointer(20, 50);
+    client.move_pointer(30, 50);
+    client.button_down(Button3); // neither a move nor a message: it parts the moves around it
+    client.move_pointer(40, 50);
+    client.button_up(Button3);
+    // Everything is waiting before the first move is handled.
+    Display* d = platform::x::display();
+    ASSERT_TRUE(wait_until([&] { return XEventsQueued(d, QueuedAfterReading) >= 8; }, 5s));
+    pump_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(log.heard,
+              (std::vector<std::string>{"move 10,50", "key 65", "move 30,50", "move 40,50"}));
+}
+
+// Every key reaches the focused window with a virtual-key code, also keys that no command
+// knows: those named by what they do take theirs, punctuation and national letters the code
+// of their key's place on the US layout, and the rest a code of their own.
+struct KeyCase {
+    const char* name;
+    unsigned keycode;                   // of the standard PC keyboard
+    std::vector<unsigned long> symbols; // put on the key first; empty: the server's US layout
+    int code;
+};
+
+std::ostream& operator<<(std::ostream& os, const KeyCase& c) {
+    return os << c.name;
+}
+
+class KeyCodes : public testing::TestWithParam<KeyCase> {};
+
+TEST_P(KeyCodes, EveryKeyArrivesWithACode) {
+    XvfbServer& server = in_process_display();
+    const KeyCase& c = GetParam();
+    XClient client(server);
+    Display* d = client.display();
+    int per_key = 0;
+    KeySym* old = XGetKeyboardMapping(d, static_cast<KeyCode>(c.keycode), 1, &per_key);
+    std::vector<KeySym> before(old, old + per_key);
+    XFree(old);
+    if (!c.symbols.empty()) client.set_key_symbols(c.keycode, c.symbols);
+    {
+        InputLog log;
+        client.press_keycode(c.keycode);
+        EXPECT_TRUE(wait_until(
+            [&] {
+                pump_for(std::chrono::milliseconds(10));
+                return !log.heard.empty();
+            },
+            5s))
+            << "no key-down";
+        EXPECT_EQ(log.heard, std::vector<std::string>{"key " + std::to_string(c.code)});
+    }
+    client.set_key_symbols(c.keycode, before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, KeyCodes,
+    testing::Values(
+        KeyCase{"Letter", 38, {}, 'A'}, KeyCase{"Semicolon", 47, {}, VK_OEM_1},
+        KeyCase{"Equal", 21, {}, VK_OEM_PLUS}, KeyCase{"Comma", 59, {}, VK_OEM_COMMA},
+        KeyCase{"Minus", 20, {}, VK_OEM_MINUS}, KeyCase{"Period", 60, {}, VK_OEM_PERIOD},
+        KeyCase{"Slash", 61, {}, VK_OEM_2}, KeyCase{"Grave", 49, {}, VK_OEM_3},
+        KeyCase{"BracketLeft", 34, {}, VK_OEM_4}, KeyCase{"Backslash", 51, {}, VK_OEM_5},
+        KeyCase{"BracketRight", 35, {}, VK_OEM_6}, KeyCase{"Apostrophe", 48, {}, VK_OEM_7},
+        KeyCase{"LessGreater", 94, {}, VK_OEM_102}, KeyCase{"Menu", 135, {}, VK_APPS},
+        KeyCase{"SuperLeft", 133, {}, VK_LWIN}, KeyCase{"SuperRight", 134, {}, VK_RWIN},
+        KeyCase{"AltRight", 108, {}, VK_MENU}, KeyCase{"Print", 107, {}, VK_SNAPSHOT},
+        KeyCase{"ScrollLock", 78, {}, VK_SCROLL},
+        KeyCase{"KeypadFiveWithoutNumLock", 84, {}, VK_CLEAR},
+        KeyCase{"NumLock", 77, {}, VK_NUMLOCK}, // on from here
+        KeyCase{"VolumeMute", 121, {}, VK_VOLUME_MUTE}, KeyCase{"Eject", 169, {}, VK_NONE},
+        KeyCase{"NoSymbol", 248, {NoSymbol}, VK_NONE},
+        KeyCase{"SemicolonOffTheMainBlock", 248, {XK_semicolon}, VK_OEM_1},
+        // The Turkish layout's letters, each on its key.
+        KeyCase{"TurkishGBreve", 34, {XK_gbreve, XK_Gbreve}, VK_OEM_4},
+        KeyCase{"TurkishUDiaeresis", 35, {XK_udiaeresis, XK_Udiaeresis}, VK_OEM_6},
+        KeyCase{"TurkishSCedilla", 47, {XK_scedilla, XK_Scedilla}, VK_OEM_1},
+        KeyCase{"TurkishDotlessI", 31, {XK_idotless, XK_I}, 'I'},
+        KeyCase{"TurkishODiaeresis", 59, {XK_odiaeresis, XK_Odiaeresis}, VK_OEM_COMMA},
+        KeyCase{"TurkishCCedilla", 60, {XK_ccedilla, XK_Ccedilla}, VK_OEM_PERIOD},
+        KeyCase{"AltGr", 108, {XK_ISO_Level3_Shift}, VK_MENU}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Focus, NeverTakenFromAnotherProgram) {
     XvfbServer& server = in_process_display();

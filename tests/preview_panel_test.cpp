@@ -5,6 +5,7 @@
 #include "tests/support/x_client.h"
 #include "tests/support/xvfb.h"
 
+#include <X11/Xatom.h>
 #include <X11/Xutil.h>
 
 #include <chrono>
@@ -102,6 +103,7 @@ struct HostSize {
     int width;
     int height;
     bool window_manager;
+    int dpi = 0; // the Xft.dpi resource on the display; 0 leaves it unset (96 dpi)
 };
 
 std::string PrintToString(const HostSize& s) {
@@ -116,6 +118,7 @@ class PreviewTest : public testing::Test {
         server_.emplace(
             XvfbOptions{.width = 640, .height = 480, .window_manager = size.window_manager});
         x_.emplace(*server_);
+        if (size.dpi) set_resolution(size.dpi);
         host_ = x_->create_window(60, 50, size.width, size.height, "preview host");
         x_->fill_window(host_, kHostColour);
         program_.emplace(std::vector<std::string>{"/P", std::to_string(host_)}, server_->env());
@@ -131,6 +134,15 @@ class PreviewTest : public testing::Test {
         auto forms = x_->find_window_by_caption(kCaption);
         ASSERT_EQ(forms.size(), 1u);
         form_ = forms[0];
+    }
+
+    // The resource database of the display, which programs read when they connect.
+    void set_resolution(int dpi) {
+        std::string resources = "Xft.dpi:\t" + std::to_string(dpi) + "\n";
+        XChangeProperty(x_->display(), x_->root(), XA_RESOURCE_MANAGER, XA_STRING, 8,
+                        PropModeReplace, reinterpret_cast<const unsigned char*>(resources.data()),
+                        static_cast<int>(resources.size()));
+        x_->sync();
     }
 
     // The host's client area as it is on the screen, once the panel has painted its lines.
@@ -204,6 +216,58 @@ TEST_P(PanelInHost, CoversTheClientAreaAndShowsTheLines) {
 INSTANTIATE_TEST_SUITE_P(Hosts, PanelInHost,
                          testing::Values(HostSize{152, 112, false}, HostSize{320, 240, true}),
                          [](const auto& info) { return PrintToString(info.param); });
+
+// At every screen resolution the panel takes the host's size in twips by the whole number of
+// twips per pixel that the program stores, and the toolkit turns it back into pixels by that
+// same number: the panel covers the host exactly, and the lines keep their places in twips.
+struct Resolution {
+    int dpi;
+    int twips_per_pixel; // 1440 / dpi, in whole twips
+};
+
+class PanelAtResolution : public PreviewTest, public testing::WithParamInterface<Resolution> {};
+
+TEST_P(PanelAtResolution, CoversTheHostExactlyWithTheLinesInPlace) {
+    const auto [dpi, tpp] = GetParam();
+    ASSERT_NO_FATAL_FAILURE(start({152, 112, false, dpi}));
+
+    EXPECT_EQ(x_->parent(panel_), host_);
+    EXPECT_EQ(x_->geometry(panel_), x_->geometry(host_));
+    auto area = x_->geometry(host_);
+    ASSERT_TRUE(area);
+    // Once painted, the host's area stays the same from one look to the next.
+    Image image, again;
+    wait_until(
+        [&] {
+            image = x_->grab(*area);
+            again = x_->grab(*area);
+            return image.rgb == again.rgb && extent(image, image.bounds(), is_white_text);
+        },
+        3000ms);
+    EXPECT_EQ(image.count_unlike(image.bounds(), kHostColour, 40),
+              static_cast<long>(image.w) * image.h)
+        << "the host shows through the panel";
+
+    // The two halves of the name, at 480, 0 and 480, 240 twips; their letters grow with the
+    // resolution, and so do their side bearings and the room above them.
+    const double scale = dpi / 96.0;
+    std::vector<Rect> white = text_lines(image, is_white_text);
+    ASSERT_GE(white.size(), 2u);
+    const int tops[] = {0, 240};
+    for (int i = 0; i < 2; ++i) {
+        const std::string what = "white line " + std::to_string(i);
+        const int left = (480 + tpp / 2) / tpp, top = (tops[i] + tpp / 2) / tpp;
+        EXPECT_GE(white[i].x, left) << what;
+        EXPECT_LE(white[i].x, left + 3 * scale) << what;
+        EXPECT_GE(white[i].y, top) << what;
+        EXPECT_LE(white[i].y, top + 10 * scale) << what;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Dpi, PanelAtResolution,
+                         testing::Values(Resolution{96, 15}, Resolution{100, 14},
+                                         Resolution{120, 12}, Resolution{192, 7}),
+                         [](const auto& info) { return std::to_string(info.param.dpi); });
 
 TEST_F(PreviewTest, SaverModeShowsNothingWhileThePreviewRuns) {
     ASSERT_NO_FATAL_FAILURE(start());

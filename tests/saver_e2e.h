@@ -104,11 +104,13 @@ struct SaverSession {
         return client.grab(r);
     }
 
-    // What the screen shows in `r` once it holds still for `hold`.
-    Image settled(Rect r, std::chrono::milliseconds hold = 300ms) {
+    // What the screen shows in `r` once it holds still for `hold`; std::nullopt when it does
+    // not within `limit`.
+    std::optional<Image> held_still(Rect r, std::chrono::milliseconds hold,
+                                    std::chrono::milliseconds limit) {
         Image last = look(r);
         auto since = std::chrono::steady_clock::now();
-        wait_until(
+        bool held = wait_until(
             [&] {
                 Image now = look(r);
                 if (now.rgb != last.rgb) {
@@ -117,8 +119,15 @@ struct SaverSession {
                 }
                 return std::chrono::steady_clock::now() - since >= hold;
             },
-            5s, 50ms);
+            limit, 50ms);
+        if (!held) return std::nullopt;
         return last;
+    }
+
+    // What the screen shows in `r` once it holds still for `hold`, or at last.
+    Image settled(Rect r, std::chrono::milliseconds hold = 300ms) {
+        std::optional<Image> still = held_still(r, hold, 5s);
+        return still ? std::move(*still) : look(r);
     }
 
     // What the screen shows in `r` once it has changed from `before` and holds still again;

@@ -35,6 +35,16 @@ class SettingsWindow : public testing::TestWithParam<bool> {
         return w;
     }
 
+    // A top-level window on the screen, its X border included.
+    Rect outer_rect(Window w) {
+        Window root = 0;
+        int x = 0, y = 0;
+        unsigned width = 0, height = 0, border = 0, depth = 0;
+        if (!XGetGeometry(x_->display(), w, &root, &x, &y, &width, &height, &border, &depth))
+            return {};
+        return {x, y, static_cast<int>(width + 2 * border), static_cast<int>(height + 2 * border)};
+    }
+
     void expect_clean_exit() {
         auto status = run_->wait_exit(5000ms);
         ASSERT_TRUE(status) << "the settings window did not end the process";
@@ -54,15 +64,26 @@ class SettingsWindow : public testing::TestWithParam<bool> {
 };
 
 TEST_P(SettingsWindow, OpensCentredAndFixedShowingTheTopOfTheKeyMap) {
+    // The window is centred as a whole: with a window manager's frame around it, the frame;
+    // without one, its own area.
+    Rect whole;
+    auto centred = [&] {
+        whole = outer_rect(outermost(window_));
+        return std::abs(whole.x - (kW - whole.w) / 2) <= 1 &&
+               std::abs(whole.y - (kH - whole.h) / 2) <= 1;
+    };
+    wait_until(centred, 5s);
+    EXPECT_NEAR(whole.x, (kW - whole.w) / 2, 1);
+    EXPECT_NEAR(whole.y, (kH - whole.h) / 2, 1);
     auto g = x_->geometry(window_);
     ASSERT_TRUE(g);
     EXPECT_EQ(g->w, kClientW);
     EXPECT_EQ(g->h, kClientH);
-    // The window's own area is centred, with a window manager's frame around it or without.
-    EXPECT_EQ(g->x, (kW - kClientW) / 2);
-    EXPECT_EQ(g->y, (kH - kClientH) / 2);
-    if (GetParam()) {
+    if (!GetParam()) {
+        EXPECT_EQ(whole, *g);
+    } else {
         EXPECT_NE(outermost(window_), window_) << "openbox did not frame the window";
+        EXPECT_GT(whole.h, g->h + 10) << "openbox gave the window no title bar";
         auto actions = x_->property_atoms(window_, "_NET_WM_ALLOWED_ACTIONS");
         ASSERT_TRUE(actions);
         auto allowed = [&](const std::string& a) {

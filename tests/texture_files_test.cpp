@@ -1,5 +1,6 @@
 // The temporary texture file's safe handling: the private runtime folder, file operations
 // that never act through a planted link, and the BMP that the picture save writes.
+#include "assets/assets.h"
 #include "platform/forms/files.h"
 #include "platform/forms/picture.h"
 #include "platform/forms/save_picture.h"
@@ -78,21 +79,80 @@ TEST_P(PrivateRuntimeFolder, UsesXdgRuntimeDirOnlyWhenNoOneElseCanWriteIt) {
 INSTANTIATE_TEST_SUITE_P(Cases, PrivateRuntimeFolder, testing::ValuesIn(kFolderCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(PrivateRuntimeFolderFallback, RefusesAFallbackPlaceTakenByALinkOrAnotherUsersFolder) {
+// The fallback place $TMPDIR/tobrenza-<uid> already taken by something that is not a private
+// folder of ours: a fresh private folder of our own is made beside it, and the planted thing
+// is left as it was. Each case holds as root too.
+struct TakenPlaceCase {
+    const char* name;
+    // Plants something at `place`; false when this user cannot (the case is then skipped).
+    bool (*plant)(const std::string& place, const std::string& elsewhere);
+};
+
+const TakenPlaceCase kTakenPlaces[] = {
+    {"link_to_a_private_folder",
+     [](const std::string& place, const std::string& elsewhere) {
+         fs::create_directory_symlink(elsewhere, place);
+         return true;
+     }},
+    {"folder_others_may_write",
+     [](const std::string& place, const std::string&) {
+         fs::create_directory(place);
+         return chmod(place.c_str(), 0777) == 0;
+     }},
+    {"plain_file",
+     [](const std::string& place, const std::string&) {
+         write_file(place, "not a folder");
+         return true;
+     }},
+    {"another_users_folder",
+     [](const std::string& place, const std::string&) {
+         fs::create_directory(place);
+         chmod(place.c_str(), 0700);
+         return chown(place.c_str(), 65534, 65534) == 0;
+     }},
+};
+
+void PrintTo(const TakenPlaceCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class TakenFallbackPlace : public testing::TestWithParam<TakenPlaceCase> {};
+
+TEST_P(TakenFallbackPlace, AFreshPrivateFolderIsMadeAndRemovedAgain) {
     TempDir tmp, elsewhere;
     ScopedEnv xdg("XDG_RUNTIME_DIR", nullptr);
     ScopedEnv tmpdir("TMPDIR", tmp.path().c_str());
-    std::string place = tmp.file("tobrenza-" + std::to_string(geteuid()));
+    const std::string place = tmp.file("tobrenza-" + std::to_string(geteuid()));
+    if (!GetParam().plant(place, elsewhere.path())) GTEST_SKIP() << "cannot plant this here";
+    struct stat planted {};
+    ASSERT_EQ(lstat(place.c_str(), &planted), 0);
 
-    fs::create_directory_symlink(elsewhere.path(), place);
-    EXPECT_EQ(forms::private_runtime_folder(), "");
-    fs::remove(place);
+    const std::string folder = forms::private_runtime_folder();
+    ASSERT_FALSE(folder.empty()) << "no folder for the texture file";
+    EXPECT_NE(folder, place);
+    EXPECT_EQ(fs::path(folder).parent_path(), fs::path(tmp.path()));
+    struct stat st {};
+    ASSERT_EQ(lstat(folder.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISDIR(st.st_mode)) << "a real folder, not a link";
+    EXPECT_EQ(st.st_uid, geteuid());
+    EXPECT_EQ(st.st_mode & 07777, 0700u);
+    EXPECT_TRUE(fs::is_empty(elsewhere.path())) << "nothing made through the link";
 
-    fs::create_directory(place);
-    chmod(place.c_str(), 0700);
-    if (chown(place.c_str(), 65534, 65534) != 0) GTEST_SKIP() << "cannot give a folder away";
-    EXPECT_EQ(forms::private_runtime_folder(), "");
+    // The loader's own operations work in it, and releasing it leaves only what was planted.
+    ASSERT_TRUE(forms::MkDir(folder + "/quendol"));
+    ASSERT_TRUE(forms::RmDir(folder + "/quendol"));
+    forms::release_private_runtime_folder(folder);
+    std::vector<std::string> left;
+    for (const auto& e : fs::directory_iterator(tmp.path())) left.push_back(e.path().string());
+    EXPECT_EQ(left, std::vector<std::string>{place});
+    struct stat after {};
+    ASSERT_EQ(lstat(place.c_str(), &after), 0);
+    EXPECT_EQ(after.st_mode, planted.st_mode);
+    EXPECT_EQ(after.st_uid, planted.st_uid);
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, TakenFallbackPlace, testing::ValuesIn(kTakenPlaces),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // --- file operations next to planted links ---
 
@@ -243,6 +303,40 @@ INSTANTIATE_TEST_SUITE_P(Sizes, SavedBitmap,
                              return std::to_string(info.param.width) + "x" +
                                     std::to_string(info.param.height);
                          });
+
+// A JPEG is decoded straight into the file's layout in memory the caller hands over, here
+// memory in use holding other bytes; the file holds those bytes and nothing of the old ones.
+TEST(SavePicture, WritesAJpegWithPaddedRowsThroughMemoryInUse) {
+    TempDir dir;
+    const assets::Blob jpeg = assets::banner_medium(); // 610 wide: two bytes pad each row
+    forms::StdPicture picture(jpeg.data, jpeg.size);
+    std::vector<std::uint8_t> image(3u << 20, 0xEE);
+    ASSERT_TRUE(forms::SavePicture(picture, dir.file("out.bmp"), image));
+    EXPECT_FALSE(picture.decoded()) << "pixels decoded for the save are kept";
+
+    const std::vector<std::uint8_t> b = read_file(dir.file("out.bmp"));
+    const int w = 610, h = 80;
+    const std::size_t stride = 1832;
+    ASSERT_EQ(b.size(), 54 + stride * h);
+    EXPECT_EQ(image, b) << "the memory handed over holds the file's bytes";
+    EXPECT_EQ(u32(b, 18), unsigned(w));
+    EXPECT_EQ(u32(b, 22), unsigned(h));
+
+    forms::StdPicture reference(jpeg.data, jpeg.size);
+    const std::vector<std::uint8_t>& rgb = reference.rgb();
+    int rows_differing = 0;
+    for (int row = 0; row < h; ++row) {
+        const std::uint8_t* file_row = &b[54 + stride * row];
+        const std::uint8_t* image_row = &rgb[3 * w * (h - 1 - row)];
+        bool same = file_row[3 * w] == 0 && file_row[3 * w + 1] == 0;
+        for (int x = 0; x < w; ++x)
+            same = same && file_row[3 * x] == image_row[3 * x + 2] &&
+                   file_row[3 * x + 1] == image_row[3 * x + 1] &&
+                   file_row[3 * x + 2] == image_row[3 * x];
+        rows_differing += !same;
+    }
+    EXPECT_EQ(rows_differing, 0);
+}
 
 TEST(SavePicture, WritesNoFileForAPictureThatCannotBeDecoded) {
     TempDir dir;

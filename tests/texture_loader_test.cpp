@@ -13,6 +13,7 @@
 
 #include <GL/gl.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -20,6 +21,7 @@
 #include <ostream>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace testsupport {
 namespace {
@@ -53,6 +55,9 @@ TEST(TextureAtStartUp, HoldsTheLargeImageBottomRowFirstAndTheMediumBannerShows) 
         write_file(leftover + "/marvilet.com", "left over by an earlier run");
     }
     viewer::Form1& form = shown_viewer();
+    // First, before the slow comparison below: the banner goes five seconds after start-up.
+    EXPECT_TRUE(form.Foto_Orta_Mesaj.Visible());
+    EXPECT_FALSE(form.Foto_Dusuk_Mesaj.Visible());
     ASSERT_EQ(form.texture_names.size(), 1u);
     EXPECT_EQ(bound_texture(), static_cast<GLuint>(form.texture_names[0]));
     TextureSize size = bound_texture_size();
@@ -71,9 +76,6 @@ TEST(TextureAtStartUp, HoldsTheLargeImageBottomRowFirstAndTheMediumBannerShows) 
         rows_differing += std::memcmp(&texels[r * row], &image[(2047 - r) * row], row) != 0;
     EXPECT_EQ(rows_differing, 0);
     form.panorama_large.release();
-
-    EXPECT_TRUE(form.Foto_Orta_Mesaj.Visible());
-    EXPECT_FALSE(form.Foto_Dusuk_Mesaj.Visible());
     EXPECT_FALSE(fs::exists(leftover));
 }
 
@@ -152,17 +154,24 @@ const LeftoverCase kLeftovers[] = {
          EXPECT_FALSE(fs::exists(run + "/quendol"));
          EXPECT_FALSE(fs::exists(run + "/../tobrenza-" + std::to_string(geteuid())));
      }},
-    {"runtime_folder_others_can_write",
+    {"runtime_folder_others_can_write_and_the_fallback_taken_by_a_link",
      [](const std::string& run, const std::string& outside) {
          chmod(run.c_str(), 0777);
-         // and the fallback's place taken by a link
          fs::create_directory_symlink(outside,
                                       outside + "/../tobrenza-" + std::to_string(geteuid()));
      },
-     false,
+     true,
      [](const std::string& run, const std::string& outside) {
+         // A fresh folder of the viewer's own served the load and is gone again; nothing
+         // went through the link.
          EXPECT_FALSE(fs::exists(run + "/quendol"));
          EXPECT_TRUE(fs::is_empty(outside));
+         std::vector<std::string> left;
+         for (const auto& e : fs::directory_iterator(run + "/.."))
+             left.push_back(e.path().filename());
+         std::sort(left.begin(), left.end());
+         EXPECT_EQ(left, (std::vector<std::string>{"outside", "run",
+                                                   "tobrenza-" + std::to_string(geteuid())}));
      }},
 };
 
@@ -268,48 +277,55 @@ TEST_P(BitmapUpload, TakesPixelsFromOffset54OnlyFromComplete24BitFiles) {
         write_file(dir.file("in.bmp"), bytes);
     }
 
-    int n = forms::FreeFile();
-    forms::OpenForReading(dir.file("in.bmp"), n);
-    viewer::Bitmap bitmap = viewer::read_bitmap(n);
-    forms::Close(n);
+    // Read into fresh memory, and into memory in use that holds other bytes: what was there
+    // before never reaches the upload.
+    for (const bool reused : {false, true}) {
+        SCOPED_TRACE(reused ? "into memory in use" : "into fresh memory");
+        std::vector<std::uint8_t> storage;
+        if (reused) storage.assign(bytes.size() + 100, 0xEE);
+        int n = forms::FreeFile();
+        forms::OpenForReading(dir.file("in.bmp"), n);
+        viewer::Bitmap bitmap = viewer::read_bitmap(n, std::move(storage));
+        forms::Close(n);
 
-    if (c.present) {
-        EXPECT_EQ(bitmap.file.bfType, c.layout.signature[0] | c.layout.signature[1] << 8);
-        EXPECT_EQ(bitmap.file.bfOffBits, c.layout.off_bits);
-        EXPECT_EQ(bitmap.info.biSize, 40);
-        EXPECT_EQ(bitmap.info.biWidth, c.layout.width);
-        EXPECT_EQ(bitmap.info.biHeight, c.layout.height);
-        EXPECT_EQ(bitmap.info.biBitCount, c.layout.bit_count);
-        EXPECT_EQ(bitmap.info.biXPelsPerMeter, 2835);
-        EXPECT_EQ(bitmap.info.biClrUsed, c.layout.clr_used);
-    } else {
-        EXPECT_EQ(bitmap.file.bfType, 0);
-        EXPECT_EQ(bitmap.info.biWidth, 0);
-        EXPECT_EQ(bitmap.info.biBitCount, 0);
-    }
+        if (c.present) {
+            EXPECT_EQ(bitmap.file.bfType, c.layout.signature[0] | c.layout.signature[1] << 8);
+            EXPECT_EQ(bitmap.file.bfOffBits, c.layout.off_bits);
+            EXPECT_EQ(bitmap.info.biSize, 40);
+            EXPECT_EQ(bitmap.info.biWidth, c.layout.width);
+            EXPECT_EQ(bitmap.info.biHeight, c.layout.height);
+            EXPECT_EQ(bitmap.info.biBitCount, c.layout.bit_count);
+            EXPECT_EQ(bitmap.info.biXPelsPerMeter, 2835);
+            EXPECT_EQ(bitmap.info.biClrUsed, c.layout.clr_used);
+        } else {
+            EXPECT_EQ(bitmap.file.bfType, 0);
+            EXPECT_EQ(bitmap.info.biWidth, 0);
+            EXPECT_EQ(bitmap.info.biBitCount, 0);
+        }
 
-    GLuint texture = 0;
-    glGenTextures(1, &texture);
-    glBindTexture(GL_TEXTURE_2D, texture);
-    viewer::upload_panorama(bitmap);
-    TextureSize size = bound_texture_size();
-    if (!c.uploaded) {
-        EXPECT_TRUE(bitmap.pixel_data.empty());
-        EXPECT_EQ(size.width, 0);
-        EXPECT_EQ(size.height, 0);
-    } else {
-        EXPECT_EQ(size.width, c.layout.width);
-        EXPECT_EQ(size.height, c.layout.height);
-        // Read back in the file's own layout: blue, green, red, rows padded to 4 bytes.
-        const std::size_t stride = bmp_row_stride(c.layout.width, 24);
-        std::vector<std::uint8_t> texels(stride * c.layout.height, 0);
-        glGetTexImage(GL_TEXTURE_2D, 0, GL_BGR_EXT, GL_UNSIGNED_BYTE, texels.data());
-        for (int row = 0; row < c.layout.height; ++row)
-            for (int i = 0; i < 3 * c.layout.width; ++i)
-                EXPECT_EQ(texels[row * stride + i], pixel_byte(row * stride + i))
-                    << "row " << row << " byte " << i;
+        GLuint texture = 0;
+        glGenTextures(1, &texture);
+        glBindTexture(GL_TEXTURE_2D, texture);
+        viewer::upload_panorama(bitmap);
+        TextureSize size = bound_texture_size();
+        if (!c.uploaded) {
+            EXPECT_TRUE(bitmap.pixel_data.empty());
+            EXPECT_EQ(size.width, 0);
+            EXPECT_EQ(size.height, 0);
+        } else {
+            EXPECT_EQ(size.width, c.layout.width);
+            EXPECT_EQ(size.height, c.layout.height);
+            // Read back in the file's own layout: blue, green, red, rows padded to 4 bytes.
+            const std::size_t stride = bmp_row_stride(c.layout.width, 24);
+            std::vector<std::uint8_t> texels(stride * c.layout.height, 0);
+            glGetTexImage(GL_TEXTURE_2D, 0, GL_BGR_EXT, GL_UNSIGNED_BYTE, texels.data());
+            for (int row = 0; row < c.layout.height; ++row)
+                for (int i = 0; i < 3 * c.layout.width; ++i)
+                    EXPECT_EQ(texels[row * stride + i], pixel_byte(row * stride + i))
+                        << "row " << row << " byte " << i;
+        }
+        glDeleteTextures(1, &texture);
     }
-    glDeleteTextures(1, &texture);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, BitmapUpload, testing::ValuesIn(kBmpCases),

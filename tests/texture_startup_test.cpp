@@ -36,6 +36,17 @@ bool banner_on_screen(XClient& client, const forms::StdPicture& banner) {
     return unlike < w * h / 100;
 }
 
+// Waits until the screen above the banner shows the panorama rather than a white sphere.
+bool panorama_above_banner(XClient& client) {
+    return wait_until(
+        [&] {
+            Image above = client.grab(0, 0, kW, kH / 2 - 40);
+            return !above.is_uniform(12) &&
+                   above.count_unlike(above.bounds(), RGB{255, 255, 255}, 12) > long(kW) * 100;
+        },
+        30s);
+}
+
 TEST(StartUp, PanoramaComesUpUnderTheCentredMediumBannerAndTheTemporaryFileGoes) {
     XvfbServer server({kW, kH});
     const std::string runtime = server.runtime_dir();
@@ -55,14 +66,7 @@ TEST(StartUp, PanoramaComesUpUnderTheCentredMediumBannerAndTheTemporaryFileGoes)
         << "no medium-quality banner at left W/2-305, top H/2-40";
 
     // The panorama, not a bare white sphere, lies around the banner once it has been drawn.
-    EXPECT_TRUE(wait_until(
-        [&] {
-            Image above = client.grab(0, 0, kW, kH / 2 - 40);
-            return !above.is_uniform(12) &&
-                   above.count_unlike(above.bounds(), RGB{255, 255, 255}, 12) > long(kW) * 100;
-        },
-        5s))
-        << "no panorama above the banner";
+    EXPECT_TRUE(panorama_above_banner(client)) << "no panorama above the banner";
     EXPECT_FALSE(fs::exists(runtime + "/quendol")) << "temporary folder left behind";
 
     // The banner goes five seconds after the program built its window, which it did after
@@ -76,6 +80,65 @@ TEST(StartUp, PanoramaComesUpUnderTheCentredMediumBannerAndTheTemporaryFileGoes)
         [&] { return !client.grab(kW / 2 - 305, kH / 2 - 40, 610, 80).is_uniform(12); }, 5s))
         << "no panorama where the banner was";
     EXPECT_TRUE(program.running());
+}
+
+// Without a runtime folder, and with the fallback place under $TMPDIR taken by a folder that
+// others may write in, the panorama still shows, and nothing of the viewer's is left there.
+TEST(StartUp, PanoramaShowsWhenTheFallbackTemporaryPlaceIsTaken) {
+    XvfbServer server({kW, kH});
+    TempDir tmp;
+    const std::string taken = tmp.file("tobrenza-" + std::to_string(geteuid()));
+    fs::create_directory(taken);
+    chmod(taken.c_str(), 0777);
+    Env env = server.env();
+    env["XDG_RUNTIME_DIR"] = std::nullopt;
+    env["TMPDIR"] = tmp.path();
+
+    ProgramRun program({"/S"}, env);
+    XClient client(server);
+    ASSERT_FALSE(client.wait_for_window("Tobrenza Ekran Koruyucusu", 30s).empty())
+        << program.stderr_text();
+    EXPECT_TRUE(panorama_above_banner(client)) << "no panorama: the sphere is drawn white";
+    auto entries = [&] {
+        std::vector<std::string> names;
+        for (const auto& e : fs::directory_iterator(tmp.path())) names.push_back(e.path());
+        return names;
+    };
+    EXPECT_TRUE(wait_until([&] { return entries() == std::vector<std::string>{taken}; }, 30s))
+        << "the viewer's temporary folder was left behind";
+    EXPECT_TRUE(fs::is_empty(taken)) << "the folder others may write in was used";
+    EXPECT_TRUE(program.running());
+}
+
+// A file-size limit below the texture file's size makes the save fail like any other failed
+// write: the program goes on, the sphere is drawn without the panorama, and no part of the
+// file is left.
+TEST(StartUp, AFileSizeLimitFailsTheSaveWithoutEndingTheProgramOrLeavingAFile) {
+    XvfbServer server({kW, kH});
+    const std::string runtime = server.runtime_dir();
+    const assets::Blob blob = assets::banner_medium();
+    forms::StdPicture banner(blob.data, blob.size);
+
+    SpawnOptions options{default_program(), {"/S"}, server.env()};
+    options.file_size_limit = 1 << 20;
+    ProgramRun program(options);
+    XClient client(server);
+    ASSERT_FALSE(client.wait_for_window("Tobrenza Ekran Koruyucusu", 10s).empty())
+        << "exit status " << program.exit_status().value_or(-1) << " " << program.stderr_text();
+    ASSERT_TRUE(wait_until([&] { return banner_on_screen(client, banner); }, 10s))
+        << "no medium-quality banner; exit status " << program.exit_status().value_or(-1);
+    // The untextured sphere is white from edge to edge, around the banner and, once the
+    // banner has gone, where it was.
+    auto all_white = [&](Rect r) {
+        Image img = client.grab(r.x, r.y, r.w, r.h);
+        return img.count_unlike(img.bounds(), RGB{255, 255, 255}, 12) == 0;
+    };
+    EXPECT_TRUE(wait_until([&] { return all_white({0, 0, kW, kH / 2 - 40}); }, 5s));
+    EXPECT_TRUE(wait_until([&] { return !banner_on_screen(client, banner); }, 15s));
+    EXPECT_TRUE(wait_until([&] { return all_white({0, 0, kW, kH}); }, 5s));
+    EXPECT_TRUE(program.running()) << "exit status " << program.exit_status().value_or(-1);
+    EXPECT_FALSE(fs::exists(runtime + "/quendol/marvilet.com")) << "part of a file left behind";
+    EXPECT_FALSE(fs::exists(runtime + "/quendol")) << "temporary folder left behind";
 }
 
 } // namespace

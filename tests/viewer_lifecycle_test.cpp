@@ -4,6 +4,7 @@
 
 #include "platform/forms/form.h"
 #include "platform/forms/screen.h"
+#include "platform/gl/gdi.h"
 #include "platform/win/user32.h"
 #include "viewer/wheel_hook.h"
 
@@ -38,6 +39,9 @@ TEST(ViewerLifecycle, LoadSequenceLeavesTheStartState) {
     EXPECT_EQ(form.ScaleWidth(), 1280.0f);
     EXPECT_EQ(form.ScaleHeight(), 1024.0f);
     EXPECT_EQ(form.Picture1.Width(), 1280.0f);
+    // The drawing surface carries the format chosen for its request, the one its window's
+    // visual was made for.
+    EXPECT_EQ(GetPixelFormat(form.Picture1.hDC()), platform::gl::standard_format());
     EXPECT_EQ(form.Picture1.Height(), 1024.0f);
     EXPECT_EQ(window_proc_of(form.Picture1.hWnd()),
               reinterpret_cast<LONG_PTR>(&viewer::wheel_subclass_proc));

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <limits>
 #include <type_traits>
+#include <utility>
 
 namespace viewer {
 namespace {
@@ -40,7 +41,7 @@ std::int16_t bytes_per_pixel(std::int16_t bit_count) {
     return static_cast<std::int16_t>(std::nearbyint(bit_count / 8.0));
 }
 
-Bitmap read_bitmap(int file_number) {
+Bitmap read_bitmap(int file_number, std::vector<std::uint8_t> storage) {
     Bitmap b;
     long long read_so_far = 0;
     read_so_far += get_field(file_number, b.file.bfType);
@@ -69,6 +70,7 @@ Bitmap read_bitmap(int file_number) {
     const long long stride = (row_bytes + 3) & ~3LL;
     const long long count = stride * b.info.biHeight;
     if (count > std::numeric_limits<std::int32_t>::max() || count > remaining) return b;
+    b.pixel_data = std::move(storage); // whatever it holds is read over
     b.pixel_data.resize(static_cast<std::size_t>(count));
     if (forms::Get(file_number, b.pixel_data.data(), b.pixel_data.size()) != b.pixel_data.size())
         std::vector<std::uint8_t>().swap(b.pixel_data);

@@ -44,6 +44,8 @@ std::int16_t bytes_per_pixel(std::int16_t bit_count);
 // open): the 14-byte file header field by field, the 40-byte info header, the colour table
 // when there are fewer than 24 bits per pixel, then the pixel rows, which for a 24-bit
 // file are taken from offset 54 whatever bfOffBits says. Fields that cannot be read stay 0.
-Bitmap read_bitmap(int file_number);
+// The pixels are read into `storage`'s memory when it is large enough, whatever it holds:
+// memory already in use spares the page faults of a fresh buffer.
+Bitmap read_bitmap(int file_number, std::vector<std::uint8_t> storage = {});
 
 } // namespace viewer

@@ -5,6 +5,7 @@
 #include "viewer/form1.h"
 
 #include <GL/gl.h>
+#include <utility>
 
 namespace viewer {
 
@@ -38,12 +39,16 @@ bool Form1::LoadGLTextures() {
     forms::RmDir(paths.folder); // fails while it holds other files, which then stay
     forms::MkDir(paths.folder); // fails when it is still there
 
+    // The saved file's bytes are built here; the pixels are read back into the same memory,
+    // which saves the page faults of a fresh buffer of the image's size.
+    std::vector<std::uint8_t> file_image;
     const PanoramaChoice choice = choose_panorama(*this, max_texture_size);
-    forms::SavePicture(*choice.picture->Picture(), paths.file);
+    forms::SavePicture(*choice.picture->Picture(), paths.file, file_image);
     choice.banner->SetVisible(true);
 
     forms::OpenForReading(paths.file, file_number);
-    Bitmap bitmap = read_bitmap(file_number); // nothing is read when the open failed
+    // Nothing is read when the open failed.
+    Bitmap bitmap = read_bitmap(file_number, std::move(file_image));
     forms::Close(file_number);
 
     GLuint name = 0;

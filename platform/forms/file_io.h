@@ -13,10 +13,12 @@ namespace forms {
 int open_private_folder(const std::string& path);
 
 // Reads the whole of a plain file from its descriptor into `text`; false when it is not a
-// plain file, a read fails or it holds more than `limit` bytes.
+// plain file, a read fails or it holds more than `limit` bytes. `text` never grows much
+// beyond `limit`, and a file that is larger than it at the start is not read at all.
 bool read_plain_file(int fd, std::string& text, std::size_t limit);
 
-// Writes all of `count` bytes; false on a failure.
+// Writes all of `count` bytes; false on a failure. A file-size limit that the write would
+// pass makes it fail (the process ignores SIGXFSZ from the first write on).
 bool write_all(int fd, const char* data, std::size_t count);
 
 } // namespace forms

@@ -4,6 +4,8 @@
 
 #include <array>
 #include <cerrno>
+#include <csignal>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -110,7 +112,11 @@ int open_private_folder(const std::string& path) {
 
 bool read_plain_file(int fd, std::string& text, std::size_t limit) {
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    // A file larger than the limit is refused before anything is read, however sparse it is.
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ||
+        static_cast<std::uintmax_t>(st.st_size) > limit)
+        return false;
+    // A file that grows while it is read stops within a buffer of the limit.
     char buffer[4096];
     for (;;) {
         ssize_t n = ::read(fd, buffer, sizeof buffer);
@@ -122,6 +128,10 @@ bool read_plain_file(int fd, std::string& text, std::size_t limit) {
 }
 
 bool write_all(int fd, const char* data, std::size_t count) {
+    // A write beyond the process's file-size limit then fails with EFBIG, as any other
+    // failed write does, instead of the signal ending the program with a part of a file.
+    static const bool size_limit_is_an_error = std::signal(SIGXFSZ, SIG_IGN) != SIG_ERR;
+    (void)size_limit_is_an_error;
     std::size_t done = 0;
     while (done < count) {
         ssize_t n = ::write(fd, data + done, count - done);
@@ -142,8 +152,14 @@ std::string private_runtime_folder() {
     std::string base = tmp && tmp[0] == '/' ? tmp : "/tmp";
     std::string folder = base + "/tobrenza-" + user_id();
     ::mkdir(folder.c_str(), 0700); // an existing one is checked like a new one
-    Fd fd(open_private_folder(folder));
-    return fd.ok() ? folder : std::string();
+    if (Fd(open_private_folder(folder)).ok()) return folder;
+    // Something else holds the name (another user's folder, a link, a file, a folder others
+    // may write in): a fresh folder of our own under a name that no one had taken.
+    std::string fresh = folder + "-XXXXXX";
+    if (!::mkdtemp(fresh.data())) return "";
+    if (Fd(open_private_folder(fresh)).ok()) return fresh;
+    ::rmdir(fresh.c_str());
+    return "";
 }
 
 void release_private_runtime_folder(const std::string& folder) {

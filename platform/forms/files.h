@@ -15,7 +15,8 @@ namespace forms {
 
 // The user's private runtime folder: $XDG_RUNTIME_DIR when it is a folder of the user's
 // that no one else can write, else such a folder made (mode 0700) under the system's
-// temporary folder. Empty when neither can be had.
+// temporary folder: tobrenza-<uid>, or a fresh tobrenza-<uid>-XXXXXX when that name is
+// held by anything but such a folder. Empty when none can be had.
 std::string private_runtime_folder();
 // Removes the folder that private_runtime_folder() made in place of $XDG_RUNTIME_DIR once
 // it is empty again, so that nothing is left behind; the user's own runtime folder stays.

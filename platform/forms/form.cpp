@@ -86,9 +86,14 @@ void Form::Show() {
             if (s_.border == BorderStyle::NoBorder) platform::win::set_fullscreen(hwnd_, true);
             set_pixel_rect(0, 0, Screen.pixel_width(), Screen.pixel_height());
         } else if (s_.start_up == StartUpPosition::CenterScreen) {
+            // The window is centred as a whole, with the frame that a window manager puts
+            // around it; the window manager leaves the inner area where it is placed.
             platform::win::keep_exact_place(hwnd_);
-            set_pixel_rect((Screen.pixel_width() - pw_) / 2, (Screen.pixel_height() - ph_) / 2, pw_,
-                           ph_);
+            auto frame = platform::win::frame_extents(hwnd_);
+            int outer_width = frame.left + pw_ + frame.right;
+            int outer_height = frame.top + ph_ + frame.bottom;
+            set_pixel_rect((Screen.pixel_width() - outer_width) / 2 + frame.left,
+                           (Screen.pixel_height() - outer_height) / 2 + frame.top, pw_, ph_);
         }
     }
     platform::win::show_window(hwnd_, true);

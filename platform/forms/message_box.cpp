@@ -8,6 +8,8 @@
 #include "platform/win/window.h"
 
 #include <algorithm>
+#include <string>
+#include <vector>
 
 namespace forms {
 namespace {
@@ -25,6 +27,31 @@ struct Box {
 
 const Font kFont{"Sans", 9.0f, false, false, 0};
 
+// The prompt's lines: a line feed (after an optional carriage return) starts a new one.
+std::vector<std::string> prompt_lines(const std::string& prompt) {
+    std::vector<std::string> lines(1);
+    for (char c : prompt) {
+        if (c == '\n') {
+            if (!lines.back().empty() && lines.back().back() == '\r') lines.back().pop_back();
+            lines.emplace_back();
+        } else {
+            lines.back() += c;
+        }
+    }
+    return lines;
+}
+
+// The size of the prompt's lines set one below the other.
+TextSize measure_lines(const std::vector<std::string>& lines) {
+    TextSize all{0, 0};
+    for (const std::string& line : lines) {
+        TextSize one = Canvas::measure(line.empty() ? " " : line, kFont);
+        all.width = std::max(all.width, one.width);
+        all.height += one.height;
+    }
+    return all;
+}
+
 void paint(HWND h, Box& box) {
     if (h == box.button) {
         paint_push_button(h, "OK", kFont);
@@ -36,7 +63,11 @@ void paint(HWND h, Box& box) {
         canvas.line(10, 10, 22, 22, 3, 0xFFFFFF);
         canvas.line(22, 10, 10, 22, 3, 0xFFFFFF);
     } else if (h == box.text) {
-        canvas.text(box.prompt, kFont, 0, 0, 0x000000);
+        int y = 0;
+        for (const std::string& line : prompt_lines(box.prompt)) {
+            canvas.text(line, kFont, 0, y, 0x000000);
+            y += Canvas::measure(line.empty() ? " " : line, kFont).height;
+        }
     }
 }
 
@@ -71,7 +102,7 @@ int MsgBox(const std::string& prompt, int style, const std::string& title) {
     Box box;
     box.prompt = prompt;
     bool stop_icon = (style & 0x70) == vbCritical;
-    TextSize text = Canvas::measure(prompt, kFont);
+    TextSize text = measure_lines(prompt_lines(prompt));
     int icon_space = stop_icon ? 52 : 0;
     int width = std::max(220, 20 + icon_space + text.width + 24);
     int height = 20 + std::max(text.height, stop_icon ? 32 : 0) + 20 + 26 + 14;

@@ -18,12 +18,20 @@ class StdPicture {
 
     int width() const;
     int height() const;
+    // The size that the image's header gives, without decoding the pixels; 0 when the
+    // header cannot be read.
+    void header_size(int& width, int& height) const;
     // Top-down rows of red, green and blue bytes, decoded on first use and kept.
     const std::vector<std::uint8_t>& rgb() const;
     // Lets go of the decoded pixels; they are decoded again when needed.
     void release() const;
     // Whether the decoded pixels are held at the moment.
     bool decoded() const { return !rgb_.empty(); }
+    // Writes the pixels as a Windows BMP holds them: rows from the bottom of the image up,
+    // `stride` bytes apart, each pixel blue, green, red, and the bytes after a row's pixels
+    // zero. A JPEG whose pixels are not held is decoded straight into that layout and not
+    // kept. False when the image cannot be decoded or a row does not fit in `stride`.
+    bool bmp_rows(std::uint8_t* rows, std::size_t stride) const;
 
     const unsigned char* data() const { return data_; }
     std::size_t size() const { return size_; }

@@ -4,13 +4,11 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <vector>
 
 namespace forms {
 namespace {
 
 constexpr std::size_t kHeaderBytes = 14 + 40;
-constexpr std::size_t kChunkBytes = 1 << 20; // rows are written about a megabyte at a time
 
 void put16(std::uint8_t* p, std::uint16_t v) {
     p[0] = static_cast<std::uint8_t>(v);
@@ -21,9 +19,8 @@ void put32(std::uint8_t* p, std::uint32_t v) {
     for (int i = 0; i < 4; ++i) p[i] = static_cast<std::uint8_t>(v >> (8 * i));
 }
 
-std::vector<std::uint8_t> bmp_headers(int width, int height, std::size_t stride) {
-    std::vector<std::uint8_t> h(kHeaderBytes, 0);
-    auto image_bytes = static_cast<std::uint32_t>(stride * static_cast<std::size_t>(height));
+void put_headers(std::uint8_t* h, int width, int height, std::uint32_t image_bytes) {
+    std::fill(h, h + kHeaderBytes, std::uint8_t{0});
     h[0] = 'B';
     h[1] = 'M';
     put32(&h[2], static_cast<std::uint32_t>(kHeaderBytes) + image_bytes); // bfSize
@@ -34,51 +31,38 @@ std::vector<std::uint8_t> bmp_headers(int width, int height, std::size_t stride)
     put16(&h[26], 1);                                  // biPlanes
     put16(&h[28], 24);                                 // biBitCount
     put32(&h[34], image_bytes);                        // biSizeImage; compression 0 (none)
-    return h;
 }
 
-bool write_bmp(const StdPicture& picture, int file_number) {
-    const int width = picture.width();
-    const int height = picture.height();
-    const std::vector<std::uint8_t>& rgb = picture.rgb();
+// The whole file, headers and rows, laid out in `image`.
+bool bmp_image(const StdPicture& picture, std::vector<std::uint8_t>& image) {
+    int width = 0, height = 0;
+    picture.header_size(width, height);
+    if (width <= 0 || height <= 0) return false;
     const std::size_t row_bytes = static_cast<std::size_t>(width) * 3;
     const std::size_t stride = (row_bytes + 3) & ~std::size_t{3};
-    if (width <= 0 || height <= 0 || rgb.size() < row_bytes * height) return false;
     if (stride * height > UINT32_MAX - kHeaderBytes) return false;
-
-    std::vector<std::uint8_t> header = bmp_headers(width, height, stride);
-    if (!Put(file_number, header.data(), header.size())) return false;
-
-    const std::size_t rows_per_chunk = std::max<std::size_t>(1, kChunkBytes / stride);
-    std::vector<std::uint8_t> chunk;
-    for (int y = height - 1; y >= 0;) {
-        chunk.assign(std::min<std::size_t>(rows_per_chunk, y + 1) * stride, 0);
-        for (std::uint8_t* out = chunk.data(); out < chunk.data() + chunk.size(); --y) {
-            const std::uint8_t* in = rgb.data() + row_bytes * y;
-            for (int x = 0; x < width; ++x, in += 3, out += 3) {
-                out[0] = in[2];
-                out[1] = in[1];
-                out[2] = in[0];
-            }
-            out += stride - row_bytes;
-        }
-        if (!Put(file_number, chunk.data(), chunk.size())) return false;
-    }
-    return true;
+    const std::size_t image_bytes = stride * static_cast<std::size_t>(height);
+    image.resize(kHeaderBytes + image_bytes);
+    put_headers(image.data(), width, height, static_cast<std::uint32_t>(image_bytes));
+    return picture.bmp_rows(image.data() + kHeaderBytes, stride);
 }
 
 } // namespace
 
-bool SavePicture(const StdPicture& picture, const std::string& path) {
-    const bool was_decoded = picture.decoded();
-    bool saved = false;
-    if (picture.width() > 0 && picture.height() > 0) { // no file for a picture that fails
-        int file_number = FreeFile();
-        saved = OpenForWriting(path, file_number) && write_bmp(picture, file_number);
-        Close(file_number);
-    }
-    if (!was_decoded) picture.release();
+bool SavePicture(const StdPicture& picture, const std::string& path,
+                 std::vector<std::uint8_t>& image) {
+    if (!bmp_image(picture, image)) return false; // no file for a picture that fails
+    int file_number = FreeFile();
+    if (!OpenForWriting(path, file_number)) return false;
+    bool saved = Put(file_number, image.data(), image.size());
+    saved = Close(file_number) && saved;
+    if (!saved) Kill(path); // no part of a file is left behind
     return saved;
+}
+
+bool SavePicture(const StdPicture& picture, const std::string& path) {
+    std::vector<std::uint8_t> image;
+    return SavePicture(picture, path, image);
 }
 
 } // namespace forms

@@ -4,6 +4,8 @@
 #include "platform/win/window.h"
 #include "platform/win/x11.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -42,11 +44,15 @@ int ScreenInfo::pixel_width() const {
 int ScreenInfo::pixel_height() const {
     return DisplayHeight(platform::x::display(), platform::x::screen());
 }
+// Whole twips per pixel, 1440 over the resolution with the fraction dropped, as the window
+// system we stand in for answers: 15 at 96 dpi, 14 at 100, 12 at 120, 7 at 192. Every
+// conversion between twips and pixels uses this one number, so that a size taken in pixels,
+// turned into twips and back gives the same pixels again.
 float ScreenInfo::TwipsPerPixelX() const {
-    return static_cast<float>(1440.0 / logical_dpi());
+    return static_cast<float>(std::max(1.0, std::floor(1440.0 / logical_dpi())));
 }
 float ScreenInfo::TwipsPerPixelY() const {
-    return static_cast<float>(1440.0 / logical_dpi());
+    return TwipsPerPixelX();
 }
 float ScreenInfo::Width() const {
     return pixel_width() * TwipsPerPixelX();

@@ -10,7 +10,7 @@ class ScreenInfo {
     // The screen's size in twips.
     float Width() const;
     float Height() const;
-    // Twips per pixel: 1440 over the logical resolution (Xft.dpi, else 96).
+    // Twips per pixel: 1440 over the logical resolution (Xft.dpi, else 96), in whole twips.
     float TwipsPerPixelX() const;
     float TwipsPerPixelY() const;
     int pixel_width() const;

@@ -71,6 +71,12 @@ HGLRC wglCreateContext(HDC dc);
 BOOL wglMakeCurrent(HDC dc, HGLRC context);
 BOOL SwapBuffers(HDC dc);
 
+namespace platform::gl {
+// The pixel format that windows made for OpenGL are given: the one ChoosePixelFormat answers
+// for the program's drawing surface (double buffered, 24 colour and 24 depth bits).
+int standard_format();
+} // namespace platform::gl
+
 HPALETTE CreatePalette(const LOGPALETTE* palette);
 HPALETTE SelectPalette(HDC dc, HPALETTE palette, BOOL force_background);
 UINT RealizePalette(HDC dc);

@@ -9,6 +9,9 @@
 #include <climits>
 #include <cstdlib>
 #include <map>
+#include <numeric>
+#include <tuple>
+#include <vector>
 
 namespace platform::gl {
 namespace {
@@ -63,8 +66,89 @@ int distance(GLXFBConfig config, const PIXELFORMATDESCRIPTOR& pfd) {
     return score;
 }
 
+// The 1-based index of a configuration in the display's list; 0 when it is not there.
+int index_of(GLXFBConfig config) {
+    const Configs& c = configs();
+    for (int i = 0; i < c.count; ++i)
+        if (c.list[i] == config) return i + 1;
+    return 0;
+}
+
+// The closest of `candidates` (1-based indices) to the request: 0 when none is usable.
+int closest(const std::vector<int>& candidates, const PIXELFORMATDESCRIPTOR& pfd) {
+    const Configs& c = configs();
+    int best = 0, best_distance = INT_MAX;
+    for (int index : candidates) {
+        int d = distance(c.list[index - 1], pfd);
+        if (d < best_distance) {
+            best_distance = d;
+            best = index;
+        }
+    }
+    return best;
+}
+
+// GLX's own choice among the configurations that meet the request in full: usable for a
+// window, of the pixel type and buffering asked for, with at least the colour and depth
+// bits asked for. 0 when none meets the request.
+//
+// GLX sorts the fewest samples and the closest colour first, but the deepest depth buffer
+// first and, within one depth, the fewest stencil bits first. So the first matches whose
+// depth is the one asked for (else the shallowest there is) are measured, by our own
+// measure, and the nearest taken. Each attribute read costs a walk through the display's
+// whole list, which is why the matches are not all measured.
+int chosen_by_glx(const PIXELFORMATDESCRIPTOR& pfd) {
+    if (!has_glx()) return 0;
+    const int channel = (pfd.cColorBits + 2) / 3;
+    const bool rgba = pfd.iPixelType == PFD_TYPE_RGBA;
+    const int request[] = {GLX_X_RENDERABLE,
+                           True,
+                           GLX_DRAWABLE_TYPE,
+                           GLX_WINDOW_BIT,
+                           GLX_RENDER_TYPE,
+                           rgba ? GLX_RGBA_BIT : GLX_COLOR_INDEX_BIT,
+                           GLX_DOUBLEBUFFER,
+                           (pfd.dwFlags & PFD_DOUBLEBUFFER) ? True : False,
+                           rgba ? GLX_RED_SIZE : GLX_BUFFER_SIZE,
+                           rgba ? channel : pfd.cColorBits,
+                           GLX_GREEN_SIZE,
+                           rgba ? channel : 0,
+                           GLX_BLUE_SIZE,
+                           rgba ? channel : 0,
+                           GLX_DEPTH_SIZE,
+                           pfd.cDepthBits,
+                           None};
+    int count = 0;
+    GLXFBConfig* matches = glXChooseFBConfig(x::display(), x::screen(), request, &count);
+    if (!matches) return 0;
+    int first = -1; // the first match of the depth asked for, else of the shallowest depth
+    int shallowest = INT_MAX;
+    for (int i = 0; i < count; ++i) {
+        int depth = attribute(matches[i], GLX_DEPTH_SIZE);
+        if (depth < shallowest) {
+            shallowest = depth;
+            first = i;
+        }
+        if (depth == pfd.cDepthBits) break;
+    }
+    constexpr int kMeasured = 4;
+    std::vector<int> candidates;
+    for (int i = first; i >= 0 && i < count && int(candidates.size()) < kMeasured; ++i)
+        if (int index = index_of(matches[i])) candidates.push_back(index);
+    XFree(matches);
+    return closest(candidates, pfd);
+}
+
+// The request's fields that the choice depends on.
+using RequestKey = std::tuple<BYTE, bool, BYTE, BYTE>;
+
+RequestKey key_of(const PIXELFORMATDESCRIPTOR& pfd) {
+    return {pfd.iPixelType, (pfd.dwFlags & PFD_DOUBLEBUFFER) != 0, pfd.cColorBits, pfd.cDepthBits};
+}
+
 struct Surface {
     int format = 0; // 1-based; 0 while none is set
+    bool double_buffered = false;
     HGLRC current = 0;
 };
 
@@ -111,17 +195,20 @@ VisualChoice gl_visual() {
 using namespace platform;
 using namespace platform::gl;
 
+// Asks GLX for the configurations that meet the request in full; only when there are none is
+// every configuration measured against it. The answer is kept for the next asking.
 int ChoosePixelFormat(HDC, const PIXELFORMATDESCRIPTOR* pfd) {
     if (!pfd) return 0;
-    const Configs& c = configs();
-    int best = 0, best_distance = INT_MAX;
-    for (int i = 0; i < c.count; ++i) {
-        int d = distance(c.list[i], *pfd);
-        if (d < best_distance) {
-            best_distance = d;
-            best = i + 1;
-        }
+    static std::map<RequestKey, int> answers;
+    auto [it, is_new] = answers.try_emplace(key_of(*pfd), 0);
+    if (!is_new) return it->second;
+    int best = chosen_by_glx(*pfd);
+    if (!best) {
+        std::vector<int> all(static_cast<std::size_t>(configs().count));
+        std::iota(all.begin(), all.end(), 1);
+        best = closest(all, *pfd);
     }
+    it->second = best;
     return best;
 }
 
@@ -130,6 +217,7 @@ BOOL SetPixelFormat(HDC dc, int format, const PIXELFORMATDESCRIPTOR*) {
     Surface& s = g_surfaces[dc];
     if (s.format) return FALSE; // a window's pixel format is set once
     s.format = format;
+    s.double_buffered = attribute(configs().list[format - 1], GLX_DOUBLEBUFFER);
     return TRUE;
 }
 
@@ -193,6 +281,10 @@ BOOL wglMakeCurrent(HDC dc, HGLRC context) {
 BOOL SwapBuffers(HDC dc) {
     auto it = g_surfaces.find(dc);
     if (it == g_surfaces.end() || !it->second.current || !win::is_our_window(dc)) return FALSE;
+    // A double-buffered swap puts a whole frame on the window: damage reported before it
+    // needs no repaint.
+    if (it->second.double_buffered)
+        win::find_record(dc)->frame_shown_at = NextRequest(x::display());
     glXSwapBuffers(x::display(), win::to_xid(dc));
     return TRUE;
 }

@@ -6,13 +6,18 @@
 
 inline constexpr DWORD ERROR_BAD_PROVIDER = 1204;
 inline constexpr DWORD ERROR_CANCELLED = 1223;
+inline constexpr DWORD ERROR_FILE_CORRUPT = 1392;
 
 // Changes the password of the provider "SCRSAVE", the only one known, in a dialog owned by
 // `owner` (0: none): the old password when one is set, then the new one twice; an empty new
 // password removes it. Answers 0 when the password was changed, ERROR_CANCELLED when the
-// user cancelled, ERROR_BAD_PROVIDER, without a dialog, for another provider.
+// user cancelled, ERROR_BAD_PROVIDER, without a dialog, for another provider. A store that
+// cannot be trusted (a damaged file, a link, a folder others may write in) gets no dialog:
+// a message box names the file and what is wrong with it, nothing is written, and the answer
+// is ERROR_FILE_CORRUPT.
 DWORD PwdChangePasswordA(const char* provider, HWND owner, DWORD reserved1, DWORD reserved2);
 
 // TRUE at once when no screen-saver password is set. Otherwise asks for it in a dialog owned
 // by `owner`: TRUE when the one typed matches, FALSE when it does not or the user cancelled.
+// A store that cannot be trusted is a password set that nothing matches: FALSE.
 BOOL VerifyScreenSavePwd(HWND owner);

@@ -10,6 +10,9 @@ namespace platform::services {
 namespace {
 
 constexpr char kYescrypt[] = "$y$";
+// A whole yescrypt hash: "$y$", its parameters, "$", its salt, "$" and 43 characters of hash.
+constexpr std::size_t kYescryptFields = 5;
+constexpr std::size_t kYescryptHashLength = 43;
 
 // The hash of the password with the given setting; the library's working memory, which
 // held the password, is wiped before it is freed.
@@ -35,8 +38,13 @@ bool is_password_hash(const std::string& text) {
         return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
                c == '.' || c == '/' || c == '$';
     };
+    // The salt's check passes a setting alone, so the hash after it is checked here: a file
+    // cut short holds no hash.
     return text.size() < CRYPT_OUTPUT_SIZE && text.rfind(kYescrypt, 0) == 0 &&
            std::all_of(text.begin(), text.end(), hash_character) &&
+           static_cast<std::size_t>(std::count(text.begin(), text.end(), '$')) ==
+               kYescryptFields - 1 &&
+           text.size() - text.rfind('$') - 1 == kYescryptHashLength &&
            crypt_checksalt(text.c_str()) == CRYPT_SALT_OK;
 }
 

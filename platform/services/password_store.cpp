@@ -70,23 +70,51 @@ bool remove_file(int folder) {
     return true;
 }
 
-enum class Read { missing, read, failed };
+// Why a folder that open_private_folder() refused cannot be used. It looks again, without
+// following a link, only to tell the user; the refusal itself has already been made.
+StoreDamage folder_damage(const std::string& path) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0) return StoreDamage::folder_unreadable;
+    if (S_ISLNK(st.st_mode)) return StoreDamage::folder_link;
+    if (!S_ISDIR(st.st_mode)) return StoreDamage::folder_not_a_folder;
+    if (st.st_uid != ::geteuid()) return StoreDamage::folder_of_another;
+    if ((st.st_mode & (S_IWGRP | S_IWOTH)) != 0) return StoreDamage::folder_open_to_others;
+    return StoreDamage::folder_unreadable;
+}
 
-// The stored file's text, read without following a link in the folder's or the file's place.
-Read read_store(std::string& text) {
+// Reads the stored file's text without following a link in the folder's or the file's place:
+// StoreDamage::none with the text, or what keeps it from being read. `missing` tells that
+// there is no file (and so no password).
+StoreDamage read_store(std::string& text, bool& missing) {
+    missing = false;
     std::string path = password_folder();
-    if (path.empty()) return Read::failed;
+    if (path.empty()) return StoreDamage::no_place;
     Folder failure = Folder::unusable;
     int folder = open_folder(path, failure);
-    if (folder < 0) return failure == Folder::missing ? Read::missing : Read::failed;
+    if (folder < 0) {
+        missing = failure == Folder::missing;
+        return missing ? StoreDamage::none : folder_damage(path);
+    }
     int fd = ::openat(folder, kPasswordFileName,
                       O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    bool missing = fd < 0 && errno == ENOENT;
+    int error = errno;
     ::close(folder);
-    if (fd < 0) return missing ? Read::missing : Read::failed;
-    bool ok = forms::read_plain_file(fd, text, kMaxFileSize);
+    if (fd < 0) {
+        missing = error == ENOENT;
+        if (missing) return StoreDamage::none;
+        return error == ELOOP ? StoreDamage::file_link : StoreDamage::file_unreadable;
+    }
+    struct stat st {};
+    StoreDamage damage = StoreDamage::none;
+    if (::fstat(fd, &st) != 0)
+        damage = StoreDamage::file_unreadable;
+    else if (!S_ISREG(st.st_mode))
+        damage = StoreDamage::file_not_plain;
+    else if (!forms::read_plain_file(fd, text, kMaxFileSize))
+        damage =
+            text.size() > kMaxFileSize ? StoreDamage::file_too_big : StoreDamage::file_unreadable;
     ::close(fd);
-    return ok ? Read::read : Read::failed;
+    return damage;
 }
 
 } // namespace
@@ -96,22 +124,40 @@ std::string password_folder() {
     return config.empty() ? "" : config + "/tobrenza";
 }
 
+std::string password_file() {
+    std::string folder = password_folder();
+    return folder.empty() ? "" : folder + "/" + kPasswordFileName;
+}
+
+bool damage_in_folder(StoreDamage damage) {
+    switch (damage) {
+    case StoreDamage::no_place:
+    case StoreDamage::folder_link:
+    case StoreDamage::folder_not_a_folder:
+    case StoreDamage::folder_of_another:
+    case StoreDamage::folder_open_to_others:
+    case StoreDamage::folder_unreadable:
+        return true;
+    default:
+        return false;
+    }
+}
+
 StoredPassword StoredPassword::read() {
     StoredPassword stored;
     std::string text;
-    switch (read_store(text)) {
-    case Read::missing:
-        stored.state_ = State::none;
-        break;
-    case Read::read:
+    bool missing = false;
+    stored.damage_ = read_store(text, missing);
+    if (missing) return stored;
+    if (stored.damage_ == StoreDamage::none) {
         if (!text.empty() && text.back() == '\n') text.pop_back();
-        stored.state_ = is_password_hash(text) ? State::hashed : State::unreadable;
-        if (stored.state_ == State::hashed) stored.hash_ = text;
-        break;
-    case Read::failed:
-        stored.state_ = State::unreadable;
-        break;
+        if (text.empty())
+            stored.damage_ = StoreDamage::file_empty;
+        else if (!is_password_hash(text))
+            stored.damage_ = StoreDamage::file_not_a_hash;
     }
+    stored.state_ = stored.damage_ == StoreDamage::none ? State::hashed : State::unreadable;
+    if (stored.state_ == State::hashed) stored.hash_ = text;
     return stored;
 }
 

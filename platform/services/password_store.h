@@ -14,22 +14,49 @@ inline constexpr const char* kPasswordFileName = "screensaver-password";
 // ~/.config/tobrenza; empty when the user has no home folder.
 std::string password_folder();
 
+// What is wrong with a store that cannot be trusted: the file itself, or the folder it lies
+// in, or that there is no place for it at all.
+enum class StoreDamage {
+    none,
+    no_place,              // no home folder, so no configuration folder
+    folder_link,           // a symbolic link in the folder's place
+    folder_not_a_folder,   // something else in the folder's place
+    folder_of_another,     // the folder belongs to another user
+    folder_open_to_others, // others may write in the folder
+    folder_unreadable,     // the folder cannot be opened
+    file_link,             // a symbolic link in the file's place
+    file_not_plain,        // a folder, a device or a pipe in the file's place
+    file_unreadable,       // the file cannot be read
+    file_too_big,          // larger than any hash
+    file_empty,            // no bytes at all
+    file_not_a_hash,       // bytes that are not a password hash
+};
+
+// Whether the damage lies in the folder (or its lack) rather than in the file.
+bool damage_in_folder(StoreDamage damage);
+
 class StoredPassword {
   public:
     // Reads the store: no file means no password. A file or folder that cannot be read, is
     // not what it should be (a link, a folder others may write in) or holds no valid hash
     // counts as a password that nothing matches, so that a damaged store never lets anyone
-    // through.
+    // through; damage() tells what is wrong with it.
     static StoredPassword read();
 
     bool is_set() const { return state_ != State::none; }
     bool matches(const SecretText& password) const;
+    StoreDamage damage() const { return damage_; }
 
   private:
     enum class State { none, hashed, unreadable };
     State state_ = State::none;
+    StoreDamage damage_ = StoreDamage::none;
     std::string hash_;
 };
+
+// The store's file: password_folder() + "/" + kPasswordFileName; empty when there is no
+// folder for it.
+std::string password_file();
 
 // Stores the hash of `password` in place of the one stored, in one step: a crash leaves the
 // old file or the new one, never part of one. An empty password removes the stored one.

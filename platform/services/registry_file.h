@@ -1,25 +1,40 @@
 // The user's registry file: a text file in the registry editor's export format, read afresh
 // whenever a key is opened (internal to platform/).
 //
-//   REGEDIT4                                   (or "Windows Registry Editor Version 5.00";
-//                                               optional, first line only)
+//   Windows Registry Editor Version 5.00       (or REGEDIT4; the first line that is not
+//                                               blank or a comment; optional)
 //   ; a comment
-//   [HKEY_CURRENT_USER\Control Panel\Desktop]
+//   [HKEY_CURRENT_USER\Control Panel\Desktop]  opens the key, making it and its parents
 //   "ScreenSaveUsePassword"=dword:00000001
 //   "Name"="text with \\ and \" escaped"
 //   @="the key's default value"
+//   "Data"=hex:01,02,03                        REG_BINARY
+//   "Path"=hex(2):25,00,41,00,\                type 2, continued on the next line
+//     00,00
+//   "Old"=-                                    deletes the value
+//   [-HKEY_CURRENT_USER\Control Panel\Old]     deletes the key and every key below it
+//
+// The lines take effect in their order. A line that cannot be read is skipped and the rest
+// still counts; values below a key line that cannot be read, or below a deletion, are
+// skipped with it. The file may be UTF-8 (with or without a byte-order mark) or UTF-16LE
+// with its byte-order mark; texts are held in UTF-8. In a version-5 file the data of
+// hex(1), hex(2) and hex(7) values is UTF-16LE and is held in UTF-8, as the ANSI functions
+// answer it; in other files it is taken as it is.
 #pragma once
 
 #include "platform/win/types.h"
 
 #include <array>
+#include <cstddef>
 #include <map>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace platform::services {
+
+// A larger registry file is not read at all: it reads as no keys.
+inline constexpr std::size_t kMaxRegistryFileSize = 4 * 1024 * 1024;
 
 struct RegistryValue {
     DWORD type = 0;
@@ -28,7 +43,8 @@ struct RegistryValue {
 
 // A key's values by name in lower case; "" is the default value.
 using RegistryValues = std::map<std::string, RegistryValue>;
-// Keys by their canonical path (see canonical_key_path), each named in the file.
+// Keys by their canonical path (see canonical_key_path). A key exists when it is here or a
+// key below it is.
 using RegistryKeys = std::map<std::string, RegistryValues>;
 
 // The predefined root keys' names as a canonical path starts, in the order of their handles
@@ -47,11 +63,11 @@ std::string canonical_key_path(std::string_view path);
 // A value name as the keys hold it: in lower case.
 std::string canonical_value_name(std::string_view name);
 
-// The keys of a registry text; std::nullopt when any line of it is malformed.
-std::optional<RegistryKeys> parse_registry_text(std::string_view text);
+// The keys of a registry file's bytes.
+RegistryKeys parse_registry_text(std::string_view bytes);
 
-// The keys of the user's registry file; none when the file is missing, unreadable or
-// malformed. Reading makes and changes nothing.
+// The keys of the user's registry file; none when the file is missing, unreadable or larger
+// than kMaxRegistryFileSize. Reading makes and changes nothing.
 RegistryKeys read_registry_file();
 
 } // namespace platform::services

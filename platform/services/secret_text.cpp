@@ -1,27 +1,14 @@
 #include "platform/services/secret_text.h"
 
+#include "platform/services/utf8.h"
+
 #include <cstring>
 
 namespace platform::services {
 
 bool SecretText::append(char32_t c) {
-    char utf8[4];
-    std::size_t n = 0;
-    if (c < 0x80) {
-        utf8[n++] = static_cast<char>(c);
-    } else if (c < 0x800) {
-        utf8[n++] = static_cast<char>(0xC0 | (c >> 6));
-        utf8[n++] = static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        utf8[n++] = static_cast<char>(0xE0 | (c >> 12));
-        utf8[n++] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        utf8[n++] = static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c <= 0x10FFFF) {
-        utf8[n++] = static_cast<char>(0xF0 | (c >> 18));
-        utf8[n++] = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        utf8[n++] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        utf8[n++] = static_cast<char>(0x80 | (c & 0x3F));
-    }
+    char utf8[4] = {};
+    std::size_t n = encode_utf8(c, utf8);
     bool fits = c != 0 && n > 0 && size_ + n <= kCapacity;
     if (fits) {
         std::memcpy(bytes_.data() + size_, utf8, n);

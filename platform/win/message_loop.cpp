@@ -64,6 +64,18 @@ void send_character(HWND target, XKeyEvent& key) {
     if (char32_t c = character_of(sym)) send_message(target, WM_CHAR, static_cast<WPARAM>(c), 1);
 }
 
+// Replaces the move `e` with the latest of the moves of its window that come right after it
+// in the queue.
+void take_following_moves(XEvent& e) {
+    Display* d = e.xany.display;
+    XEvent next;
+    while (XEventsQueued(d, QueuedAfterReading) > 0) {
+        XPeekEvent(d, &next);
+        if (next.type != MotionNotify || next.xany.window != e.xany.window) return;
+        XNextEvent(d, &e);
+    }
+}
+
 void translate(XEvent& e) {
     HWND h = to_hwnd(e.xany.window);
     switch (e.type) {
@@ -75,7 +87,7 @@ void translate(XEvent& e) {
             ~KeyState() { g_key_state = outer; }
         } key_state{std::exchange(g_key_state, e.xkey.state)};
         HWND target = keyboard_target(h);
-        int vk = virtual_key_of(key_symbol(e.xkey));
+        int vk = virtual_key_of(key_symbol(e.xkey), e.xkey.keycode);
         // Alt+F4 closes a framed window through its system menu, as a window manager would.
         if (vk == VK_F4 && (e.xkey.state & Mod1Mask)) {
             HWND top = top_level_of(target);
@@ -84,15 +96,14 @@ void translate(XEvent& e) {
                 return;
             }
         }
-        if (vk) send_message(target, e.type == KeyPress ? WM_KEYDOWN : WM_KEYUP, vk, 1);
+        send_message(target, e.type == KeyPress ? WM_KEYDOWN : WM_KEYUP, vk, 1);
         if (e.type == KeyPress) send_character(target, e.xkey);
         return;
     }
     case MotionNotify:
-        // Like the window system we stand in for, hold at most one pending move per window:
-        // a burst of moves becomes its latest one.
-        while (XCheckTypedWindowEvent(e.xany.display, e.xany.window, MotionNotify, &e)) {
-        }
+        // Like the window system we stand in for, a burst of moves becomes its latest one;
+        // only moves that follow each other merge, so no move overtakes other input.
+        take_following_moves(e);
         send_message(h, WM_MOUSEMOVE, mouse_key_state(e.xmotion.state),
                      point_param(e.xmotion.x, e.xmotion.y));
         return;
@@ -113,16 +124,20 @@ void translate(XEvent& e) {
             send_message(h, WM_LBUTTONUP, mouse_key_state(e.xbutton.state),
                          point_param(e.xbutton.x, e.xbutton.y));
         return;
-    case Expose:
+    case Expose: {
         if (e.xexpose.count != 0) return;
+        WindowRecord* r = find_record(h);
         // A top-level window that could not take the focus when mapped takes it now.
-        if (WindowRecord* r = find_record(h); r && r->top_level && !r->took_focus)
-            on_top_level_mapped(h);
+        if (r && r->top_level && !r->took_focus) on_top_level_mapped(h);
+        // A whole frame put on the window after the damage was done (as when a window is
+        // drawn as it is first shown) has repainted it already: nothing is left to paint.
+        if (r && e.xexpose.serial < r->frame_shown_at) return;
         send_message(h, WM_PAINT, 0, 0);
         return;
+    }
     case ConfigureNotify: {
         WindowRecord* r = find_record(h);
-        if (!r || !r->top_level || e.xconfigure.window != r->xid) return;
+        if (!r || !r->top_level || r->size_held || e.xconfigure.window != r->xid) return;
         // A notice about a size that we have asked to change since is stale.
         if (!e.xconfigure.send_event && e.xconfigure.serial < r->configured_at) return;
         // The window manager may give a top-level window another size than asked for.

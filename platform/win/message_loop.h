@@ -31,8 +31,10 @@ void pump_messages(std::chrono::milliseconds max_wait = std::chrono::millisecond
 // Told of every focus change into a window of ours (the window that now has the focus).
 void set_focus_listener(std::function<void(HWND)> listener);
 
-// The virtual-key code of an X keysym; 0 for keys without one.
-int virtual_key_of(unsigned long keysym);
+// The virtual-key code of a key, from its keysym and X keycode. Every key has one: keys named
+// by what they do take theirs, punctuation and national letters the code of their key's place
+// on the US layout, and any other key VK_NONE.
+int virtual_key_of(unsigned long keysym, unsigned keycode);
 // The printable character that an X keysym types, as a Unicode code point; 0 for none.
 char32_t character_of(unsigned long keysym);
 // Whether Shift was down when the key message being handled was typed. A window that did not

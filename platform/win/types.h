@@ -69,8 +69,10 @@ inline constexpr UINT SWP_NOACTIVATE = 0x0010;
 inline constexpr UINT SWP_SHOWWINDOW = 0x0040;
 
 // Virtual-key codes.
+inline constexpr int VK_CANCEL = 0x03;
 inline constexpr int VK_BACK = 0x08;
 inline constexpr int VK_TAB = 0x09;
+inline constexpr int VK_CLEAR = 0x0C;
 inline constexpr int VK_RETURN = 0x0D;
 inline constexpr int VK_SHIFT = 0x10;
 inline constexpr int VK_CONTROL = 0x11;
@@ -87,8 +89,16 @@ inline constexpr int VK_LEFT = 0x25;
 inline constexpr int VK_UP = 0x26;
 inline constexpr int VK_RIGHT = 0x27;
 inline constexpr int VK_DOWN = 0x28;
+inline constexpr int VK_SELECT = 0x29;
+inline constexpr int VK_EXECUTE = 0x2B;
+inline constexpr int VK_SNAPSHOT = 0x2C;
 inline constexpr int VK_INSERT = 0x2D;
 inline constexpr int VK_DELETE = 0x2E;
+inline constexpr int VK_HELP = 0x2F;
+inline constexpr int VK_LWIN = 0x5B;
+inline constexpr int VK_RWIN = 0x5C;
+inline constexpr int VK_APPS = 0x5D;
+inline constexpr int VK_SLEEP = 0x5F;
 inline constexpr int VK_NUMPAD0 = 0x60;
 inline constexpr int VK_MULTIPLY = 0x6A;
 inline constexpr int VK_ADD = 0x6B;
@@ -107,6 +117,41 @@ inline constexpr int VK_F9 = 0x78;
 inline constexpr int VK_F10 = 0x79;
 inline constexpr int VK_F11 = 0x7A;
 inline constexpr int VK_F12 = 0x7B;
+inline constexpr int VK_NUMLOCK = 0x90;
+inline constexpr int VK_SCROLL = 0x91;
+inline constexpr int VK_BROWSER_BACK = 0xA6;
+inline constexpr int VK_BROWSER_FORWARD = 0xA7;
+inline constexpr int VK_BROWSER_REFRESH = 0xA8;
+inline constexpr int VK_BROWSER_STOP = 0xA9;
+inline constexpr int VK_BROWSER_SEARCH = 0xAA;
+inline constexpr int VK_BROWSER_FAVORITES = 0xAB;
+inline constexpr int VK_BROWSER_HOME = 0xAC;
+inline constexpr int VK_VOLUME_MUTE = 0xAD;
+inline constexpr int VK_VOLUME_DOWN = 0xAE;
+inline constexpr int VK_VOLUME_UP = 0xAF;
+inline constexpr int VK_MEDIA_NEXT_TRACK = 0xB0;
+inline constexpr int VK_MEDIA_PREV_TRACK = 0xB1;
+inline constexpr int VK_MEDIA_STOP = 0xB2;
+inline constexpr int VK_MEDIA_PLAY_PAUSE = 0xB3;
+inline constexpr int VK_LAUNCH_MAIL = 0xB4;
+inline constexpr int VK_LAUNCH_MEDIA_SELECT = 0xB5;
+inline constexpr int VK_LAUNCH_APP1 = 0xB6;
+inline constexpr int VK_LAUNCH_APP2 = 0xB7;
+// Keys that type punctuation or national letters; the US layout's key is named.
+inline constexpr int VK_OEM_1 = 0xBA;      // ;:
+inline constexpr int VK_OEM_PLUS = 0xBB;   // =+
+inline constexpr int VK_OEM_COMMA = 0xBC;  // ,<
+inline constexpr int VK_OEM_MINUS = 0xBD;  // -_
+inline constexpr int VK_OEM_PERIOD = 0xBE; // .>
+inline constexpr int VK_OEM_2 = 0xBF;      // /?
+inline constexpr int VK_OEM_3 = 0xC0;      // `~
+inline constexpr int VK_OEM_4 = 0xDB;      // [{
+inline constexpr int VK_OEM_5 = 0xDC;      // \|
+inline constexpr int VK_OEM_6 = 0xDD;      // ]}
+inline constexpr int VK_OEM_7 = 0xDE;      // '"
+inline constexpr int VK_OEM_102 = 0xE2;    // the extra key left of Z on ISO keyboards, <>
+// What a key that no other code fits brings; no command uses it.
+inline constexpr int VK_NONE = 0xFF;
 
 inline constexpr WORD LOWORD(std::uint32_t v) {
     return static_cast<WORD>(v & 0xFFFF);

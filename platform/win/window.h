@@ -57,6 +57,16 @@ void set_fixed_size(HWND h);
 // Asks the window manager to leave the window's own area where it is placed and to put its
 // frame around it.
 void keep_exact_place(HWND h);
+// The window manager's frame around a top-level window, in pixels on each side, as the window
+// manager reports it; before the window is first shown the window manager is asked for it.
+// All zero where no window manager runs or it reports no frame.
+struct FrameExtents {
+    int left = 0;
+    int right = 0;
+    int top = 0;
+    int bottom = 0;
+};
+FrameExtents frame_extents(HWND h);
 void set_icon(HWND h, int width, int height, const std::uint8_t* rgb);
 
 // After a modal window of ours has closed and left the focus nowhere (no window manager hands

@@ -17,14 +17,17 @@ struct WindowRecord {
     void* owner = nullptr;
     int x = 0, y = 0, width = 0, height = 0; // logical place and size, in pixels
     bool wants_visible = false;
-    bool x_mapped = false;           // whether we asked X to map it
-    bool ever_mapped = false;        // a top-level window that has been shown at least once
-    bool took_focus = false;         // a top-level window takes the focus once, when first shown
-    unsigned long configured_at = 0; // serial of our last move or resize of the window
-    std::set<std::string> net_state; // _NET_WM_STATE atoms of a top-level window
-    bool framed = false;             // has a title bar and a system menu
-    bool fixed_size = false;         // the user cannot resize it
-    bool exact_place = false;        // its own area stays where placed, the frame around it
+    bool x_mapped = false;            // whether we asked X to map it
+    bool ever_mapped = false;         // a top-level window that has been shown at least once
+    bool took_focus = false;          // a top-level window takes the focus once, when first shown
+    unsigned long configured_at = 0;  // serial of our last move or resize of the window
+    unsigned long frame_shown_at = 0; // serial at which a whole OpenGL frame was last put on it
+    std::set<std::string> net_state;  // _NET_WM_STATE atoms of a top-level window
+    bool framed = false;              // has a title bar and a system menu
+    bool fixed_size = false;          // the user cannot resize it
+    bool exact_place = false;         // its own area stays where placed, the frame around it
+    bool gl_surface = false;          // made with a visual that OpenGL draws on
+    bool size_held = false;           // kept at 1×1 in X until its top-level window is shown
 };
 
 WindowRecord* find_record(HWND h);

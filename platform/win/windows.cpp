@@ -84,13 +84,39 @@ void set_normal_hints(const WindowRecord& r) {
     XSetWMNormalHints(x::display(), r.xid, &hints);
 }
 
+// An OpenGL surface in a top-level window that has never been shown is kept at 1×1 pixels
+// in X: what is drawn into it before the first showing is never seen, and costs next to
+// nothing, as on the window system we stand in for, where a hidden window owns no pixel
+// that drawing could touch. Its own size is given to it when its window is first shown.
+bool holds_size(const WindowRecord& r) {
+    if (!r.gl_surface) return false;
+    const WindowRecord* top = find_record(top_level_of(to_hwnd(r.xid)));
+    return top && !top->ever_mapped;
+}
+
+void apply_size(WindowRecord& r) {
+    r.size_held = holds_size(r);
+    int width = r.size_held ? 1 : std::max(1, r.width);
+    int height = r.size_held ? 1 : std::max(1, r.height);
+    XMoveResizeWindow(x::display(), r.xid, r.x, r.y, width, height);
+}
+
+// Gives the surfaces held at 1×1 in a top-level window their own sizes.
+void release_held_sizes(HWND top) {
+    for (auto& [h, r] : g_windows)
+        if (r.size_held && top_level_of(h) == top) apply_size(r);
+}
+
 void apply_mapping(WindowRecord& r) {
     bool map = r.wants_visible && r.width > 0 && r.height > 0;
     if (map == r.x_mapped) return;
     r.x_mapped = map;
     if (map) {
+        if (r.top_level && !r.ever_mapped) {
+            r.ever_mapped = true;
+            release_held_sizes(to_hwnd(r.xid));
+        }
         XMapWindow(x::display(), r.xid);
-        if (r.top_level) r.ever_mapped = true;
     } else {
         // A top-level window also leaves the window manager's hands when withdrawn.
         if (r.top_level)
@@ -157,6 +183,8 @@ HWND create_window(const WindowSpec& spec) {
     r.y = spec.y;
     r.width = spec.width;
     r.height = spec.height;
+    r.gl_surface = spec.gl_capable;
+    if (holds_size(r)) apply_size(r);
 
     if (r.top_level) {
         set_class(h, "Tobrenza");
@@ -205,7 +233,7 @@ void move_window(HWND h, int x, int y, int width, int height) {
     r->height = height;
     // Size notices about requests older than this one are stale when they arrive.
     r->configured_at = NextRequest(x::display());
-    XMoveResizeWindow(x::display(), r->xid, x, y, std::max(1, width), std::max(1, height));
+    apply_size(*r);
     if (r->top_level) set_normal_hints(*r);
     apply_mapping(*r);
 }
@@ -369,6 +397,7 @@ HWND SetParent(HWND child, HWND new_parent) {
     r->parent = new_parent;
     // A window lent to another program's window keeps its record; it is a child now.
     r->top_level = new_parent == 0;
+    if (r->size_held) apply_size(*r);
     if (r->x_mapped) XMapWindow(x::display(), r->xid);
     return old;
 }

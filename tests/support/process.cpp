@@ -121,7 +121,8 @@ bool group_has_live_members(pid_t pgid) {
 // Runs in the forked child: only async-signal-safe calls until execve.
 [[noreturn]] void child_exec(const char* path, char* const* argv, char* const* envp,
                              const char* cwd, int in_fd, int out_fd, int err_fd, int pass_fd,
-                             int error_fd, int death_signal, pid_t parent) {
+                             int error_fd, int death_signal, const rlimit* file_size,
+                             pid_t parent) {
     setpgid(0, 0);
     prctl(PR_SET_PDEATHSIG, death_signal);
     if (getppid() != parent) _exit(127); // the parent died before prctl took effect
@@ -132,6 +133,7 @@ bool group_has_live_members(pid_t pgid) {
     struct sigaction dfl {};
     dfl.sa_handler = SIG_DFL;
     for (int sig = 1; sig < NSIG; ++sig) sigaction(sig, &dfl, nullptr);
+    if (file_size != nullptr && setrlimit(RLIMIT_FSIZE, file_size) != 0) _exit(127);
 
     // Move every source above the target range first, so no dup2 clobbers a later source.
     int sources[5] = {in_fd, out_fd, err_fd, pass_fd, error_fd};
@@ -207,12 +209,15 @@ ProgramRun::ProgramRun(SpawnOptions options) {
         throw std::runtime_error(message);
     }
 
+    rlimit file_size{};
+    if (options.file_size_limit) file_size.rlim_cur = file_size.rlim_max = *options.file_size_limit;
     const pid_t parent = getpid();
     pid_t pid = fork();
     if (pid == 0)
         child_exec(path.c_str(), argv.data(), envp.data(),
                    options.cwd.empty() ? nullptr : options.cwd.c_str(), in_fd, out_fd_, err_fd_,
-                   options.pass_fd, error_pipe[1], options.death_signal, parent);
+                   options.pass_fd, error_pipe[1], options.death_signal,
+                   options.file_size_limit ? &file_size : nullptr, parent);
     int fork_errno = errno;
     close(in_fd);
     close(error_pipe[1]);

@@ -6,6 +6,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <sys/resource.h>
 #include <sys/types.h>
 #include <vector>
 
@@ -47,6 +48,8 @@ struct SpawnOptions {
     int pass_fd = -1;
     // Sent to the child when the thread that started it dies (PR_SET_PDEATHSIG).
     int death_signal = SIGKILL;
+    // When set, the largest file in bytes that the child may write (RLIMIT_FSIZE).
+    std::optional<rlim_t> file_size_limit{};
 };
 
 // A running child in its own process group, stdin from /dev/null, stdout and stderr captured

@@ -581,9 +581,22 @@ void XClient::press_key(KeySym sym) {
     KeyCode code = keycode_for(sym, shift);
     KeyCode shift_code = XKeysymToKeycode(dpy_, XK_Shift_L);
     if (shift) XTestFakeKeyEvent(dpy_, shift_code, True, CurrentTime);
+    press_keycode(code);
+    if (shift) XTestFakeKeyEvent(dpy_, shift_code, False, CurrentTime);
+    XSync(dpy_, False);
+}
+
+void XClient::set_key_symbols(unsigned code, const std::vector<KeySym>& symbols) {
+    std::vector<KeySym> row = symbols;
+    XChangeKeyboardMapping(dpy_, static_cast<int>(code), static_cast<int>(row.size()), row.data(),
+                           1);
+    XSync(dpy_, False);
+}
+
+void XClient::press_keycode(unsigned code) {
+    require_xtest();
     XTestFakeKeyEvent(dpy_, code, True, CurrentTime);
     XTestFakeKeyEvent(dpy_, code, False, CurrentTime);
-    if (shift) XTestFakeKeyEvent(dpy_, shift_code, False, CurrentTime);
     XSync(dpy_, False);
 }
 

@@ -143,6 +143,10 @@ class XClient {
     // Press and release; Shift is held around it when the keysym is on a key's shifted level.
     // Throws std::invalid_argument for a keysym that is not in the keyboard map.
     void press_key(KeySym sym);
+    // Puts `symbols` (unshifted first) on the key with X keycode `code`.
+    void set_key_symbols(unsigned code, const std::vector<KeySym>& symbols);
+    // Press and release of the key with X keycode `code`, whatever the keyboard map puts on it.
+    void press_keycode(unsigned code);
     void key_down(KeySym sym);
     void key_up(KeySym sym);
     void move_pointer(int x, int y);

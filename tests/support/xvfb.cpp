@@ -99,6 +99,11 @@ XvfbServer::XvfbServer(XvfbOptions options) : options_(options) {
         throw std::runtime_error("Xvfb on " + display_name_ +
                                  " does not accept connections; its output:\n" + log());
 
+    if (!options_.key_symbols.empty()) {
+        XClient client(display_name_);
+        for (const auto& [keycode, symbols] : options_.key_symbols)
+            client.set_key_symbols(keycode, symbols);
+    }
     if (options_.window_manager) start_window_manager();
 }
 

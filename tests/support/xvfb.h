@@ -4,6 +4,8 @@
 #include <chrono>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "tests/support/process.h"
 
@@ -14,6 +16,9 @@ struct XvfbOptions {
     int height = 800;
     bool glx = true;             // +extension GLX, or -extension GLX when false
     bool window_manager = false; // run openbox and wait until it manages the screen
+    // Keys whose symbols change before anything else connects, as a national layout puts them:
+    // each keycode with its symbols, unshifted first.
+    std::vector<std::pair<unsigned, std::vector<unsigned long>>> key_symbols{};
     std::chrono::milliseconds start_timeout = 10000ms;
 };
 
