@@ -5,6 +5,7 @@
 #include "platform/services/user_folders.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <fcntl.h>
 #include <string>
@@ -110,9 +111,10 @@ StoreDamage read_store(std::string& text, bool& missing) {
         damage = StoreDamage::file_unreadable;
     else if (!S_ISREG(st.st_mode))
         damage = StoreDamage::file_not_plain;
+    else if (static_cast<std::uintmax_t>(st.st_size) > kMaxFileSize)
+        damage = StoreDamage::file_too_big;
     else if (!forms::read_plain_file(fd, text, kMaxFileSize))
-        damage =
-            text.size() > kMaxFileSize ? StoreDamage::file_too_big : StoreDamage::file_unreadable;
+        damage = StoreDamage::file_unreadable;
     ::close(fd);
     return damage;
 }
