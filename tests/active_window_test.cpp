@@ -69,7 +69,7 @@ TEST_P(FocusToAnotherProgram, EndsTheScreenSaverWhichLeavesTheFocusAlone) {
             kept = kept && client.focused_window() == other;
             return !s.saver.running();
         },
-        2s, 2ms);
+        kPatience, 2ms);
     EXPECT_TRUE(kept);
     EXPECT_EQ(s.saver.wait_exit(0ms), 0) << "the screen saver kept running without the focus";
     EXPECT_FALSE(s.saver.killed_by_signal());

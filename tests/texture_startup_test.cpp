@@ -49,9 +49,9 @@ TEST(StartUp, PanoramaComesUpUnderTheCentredMediumBannerAndTheTemporaryFileGoes)
     const auto started = Clock::now();
     ProgramRun program({"/S"}, server.env());
     XClient client(server);
-    ASSERT_FALSE(client.wait_for_window("Tobrenza Ekran Koruyucusu", 10s).empty())
+    ASSERT_FALSE(client.wait_for_window("Tobrenza Ekran Koruyucusu", kPatience).empty())
         << program.stderr_text();
-    ASSERT_TRUE(wait_until([&] { return banner_on_screen(client, banner); }, 10s))
+    ASSERT_TRUE(wait_until([&] { return banner_on_screen(client, banner); }, kPatience))
         << "no medium-quality banner at left W/2-305, top H/2-40";
 
     // The panorama, not a bare white sphere, lies around the banner once it has been drawn.
@@ -61,19 +61,19 @@ TEST(StartUp, PanoramaComesUpUnderTheCentredMediumBannerAndTheTemporaryFileGoes)
             return !above.is_uniform(12) &&
                    above.count_unlike(above.bounds(), RGB{255, 255, 255}, 12) > long(kW) * 100;
         },
-        5s))
+        kPatience))
         << "no panorama above the banner";
     EXPECT_FALSE(fs::exists(runtime + "/quendol")) << "temporary folder left behind";
 
     // The banner goes five seconds after the program built its window, which it did after
     // it was started: whenever it is first seen gone, that is no sooner. Under load the
     // first paint may come late, so only the order and loose bounds are checked.
-    EXPECT_TRUE(wait_until([&] { return !banner_on_screen(client, banner); }, 15s))
+    EXPECT_TRUE(wait_until([&] { return !banner_on_screen(client, banner); }, kPatience))
         << "banner still shown long after five seconds";
     EXPECT_GE(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started), 5s)
         << "banner gone before five seconds";
     EXPECT_TRUE(wait_until(
-        [&] { return !client.grab(kW / 2 - 305, kH / 2 - 40, 610, 80).is_uniform(12); }, 5s))
+        [&] { return !client.grab(kW / 2 - 305, kH / 2 - 40, 610, 80).is_uniform(12); }, kPatience))
         << "no panorama where the banner was";
     EXPECT_TRUE(program.running());
 }

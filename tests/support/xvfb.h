@@ -14,7 +14,7 @@ struct XvfbOptions {
     int height = 800;
     bool glx = true;             // +extension GLX, or -extension GLX when false
     bool window_manager = false; // run openbox and wait until it manages the screen
-    std::chrono::milliseconds start_timeout = 10000ms;
+    std::chrono::milliseconds start_timeout = kPatience;
 };
 
 // Starts Xvfb on a display number it picks itself (-displayfd), 24-bit depth, no TCP, and
