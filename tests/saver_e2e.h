@@ -121,9 +121,12 @@ struct SaverSession {
         return last;
     }
 
-    // What the screen shows in `r` once it has changed from `before` and holds still again;
-    // std::nullopt when it does not change.
+    // What the screen shows in `r` once the saver has handled all input sent so far, and the
+    // screen has changed from `before` and holds still again; std::nullopt when it does not
+    // change. Waiting for the input first keeps a slow saver's halfway view from passing for
+    // the final one.
     std::optional<Image> changed(const Image& before, Rect r) {
+        if (!input_handled()) return std::nullopt;
         if (!wait_until([&] { return differing_pixels(look(r), before) > 1000; }, kPatience))
             return std::nullopt;
         return settled(r);

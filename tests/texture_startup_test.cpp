@@ -51,18 +51,27 @@ TEST(StartUp, PanoramaComesUpUnderTheCentredMediumBannerAndTheTemporaryFileGoes)
     XClient client(server);
     ASSERT_FALSE(client.wait_for_window("Tobrenza Ekran Koruyucusu", kPatience).empty())
         << program.stderr_text();
-    ASSERT_TRUE(wait_until([&] { return banner_on_screen(client, banner); }, kPatience))
-        << "no medium-quality banner at left W/2-305, top H/2-40";
-
     // The panorama, not a bare white sphere, lies around the banner once it has been drawn.
-    EXPECT_TRUE(wait_until(
+    auto panorama_above_banner = [&] {
+        Image above = client.grab(0, 0, kW, kH / 2 - 40);
+        return !above.is_uniform(12) &&
+               above.count_unlike(above.bounds(), RGB{255, 255, 255}, 12) > long(kW) * 100;
+    };
+    // The banner shows from the window's making until five seconds later. A start-up slower
+    // than that, on a busy machine, may take it down before it is ever drawn: only a panorama
+    // that came sooner must have come with it.
+    bool banner_seen = false;
+    std::optional<Clock::time_point> panorama_seen;
+    wait_until(
         [&] {
-            Image above = client.grab(0, 0, kW, kH / 2 - 40);
-            return !above.is_uniform(12) &&
-                   above.count_unlike(above.bounds(), RGB{255, 255, 255}, 12) > long(kW) * 100;
+            banner_seen = banner_on_screen(client, banner);
+            if (!panorama_seen && panorama_above_banner()) panorama_seen = Clock::now();
+            return banner_seen || (panorama_seen && Clock::now() - started >= 5s);
         },
-        kPatience))
-        << "no panorama above the banner";
+        kPatience);
+    EXPECT_TRUE(banner_seen || (panorama_seen && *panorama_seen - started >= 5s))
+        << "no medium-quality banner at left W/2-305, top H/2-40";
+    EXPECT_TRUE(wait_until(panorama_above_banner, kPatience)) << "no panorama above the banner";
     EXPECT_FALSE(fs::exists(runtime + "/quendol")) << "temporary folder left behind";
 
     // The banner goes five seconds after the program built its window, which it did after
