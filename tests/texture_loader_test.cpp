@@ -74,7 +74,9 @@ TEST(TextureAtStartUp, HoldsTheLargeImageBottomRowFirstAndTheMediumBannerShows) 
 
     // The banner shows until Timer2 first ticks, five seconds after the window was made; on a
     // busy machine the start-up alone can take that long.
-    if (form.Timer2.Enabled()) EXPECT_TRUE(form.Foto_Orta_Mesaj.Visible());
+    if (form.Timer2.Enabled()) {
+        EXPECT_TRUE(form.Foto_Orta_Mesaj.Visible());
+    }
     EXPECT_FALSE(form.Foto_Dusuk_Mesaj.Visible());
     EXPECT_FALSE(fs::exists(leftover));
 }
