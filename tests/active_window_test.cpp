@@ -57,6 +57,15 @@ TEST_P(FocusToAnotherProgram, EndsTheScreenSaverWhichLeavesTheFocusAlone) {
     ASSERT_TRUE(s.window);
     XClient& client = s.client;
     // Holding the focus itself, the screen saver keeps running, tick after tick.
+    ASSERT_TRUE(wait_until(
+        [&] {
+            for (std::optional<Window> w = client.focused_window(); w && *w != client.root();
+                 w = client.parent(*w))
+                if (*w == s.window) return true;
+            return false;
+        },
+        kPatience))
+        << "the screen saver never took the focus";
     std::this_thread::sleep_for(1500ms);
     ASSERT_TRUE(s.saver.running()) << s.saver.stderr_text();
 

@@ -29,6 +29,18 @@ class SettingsWindow : public testing::TestWithParam<bool> {
         ASSERT_TRUE(x_->wait_viewable(window_, kPatience)) << run_->stderr_text();
     }
 
+    // Whether the picture box shows the key map from its top-left corner inside its 2-pixel
+    // border, once it has painted; `g` is the window's place.
+    bool shows_key_map(const Rect& g) {
+        const Rect inner{g.x + 2, g.y + 2, 645, 237};
+        Image expected = key_map_corner(inner.w, inner.h);
+        return wait_until(
+            [&] {
+                return differing_pixels(x_->grab(inner), expected, 16) < inner.w * inner.h / 100;
+            },
+            kPatience);
+    }
+
     // The window manager's frame around the window, or the window itself without one.
     Window outermost(Window w) {
         for (auto p = x_->parent(w); p && *p != x_->root(); p = x_->parent(w)) w = *p;
@@ -95,12 +107,7 @@ TEST_P(SettingsWindow, OpensCentredAndFixedShowingTheTopOfTheKeyMap) {
     auto boxes = x_->children(window_);
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(x_->geometry(boxes[0]), (Rect{g->x, g->y, 649, 241}));
-    const Rect inner{g->x + 2, g->y + 2, 645, 237};
-    Image expected = key_map_corner(inner.w, inner.h);
-    EXPECT_TRUE(wait_until(
-        [&] { return differing_pixels(x_->grab(inner), expected, 16) < inner.w * inner.h / 100; },
-        kPatience))
-        << "the settings window does not show the key map";
+    EXPECT_TRUE(shows_key_map(*g)) << "the settings window does not show the key map";
     // The form's white shows in the column right of the box.
     EXPECT_EQ(x_->grab(Rect{g->x + 649, g->y, 1, 241})
                   .count_unlike(Rect{0, 0, 1, 241}, RGB{255, 255, 255}),
@@ -116,6 +123,7 @@ TEST_P(SettingsWindow, KeysClicksAndMovesInsideChangeNothing) {
         },
         kPatience))
         << "the settings window did not take the focus";
+    ASSERT_TRUE(shows_key_map(*g)) << "the settings window never painted";
     Image before;
     ASSERT_TRUE(wait_until(
         [&] {
