@@ -90,6 +90,15 @@ TEST_P(FocusToAnotherProgram, EndsTheScreenSaverWhichLeavesTheFocusAlone) {
     ASSERT_TRUE(s.window);
     XClient& client = s.client;
     // Holding the focus itself, the screen saver keeps running, tick after tick.
+    ASSERT_TRUE(wait_until(
+        [&] {
+            for (std::optional<Window> w = client.focused_window(); w && *w != client.root();
+                 w = client.parent(*w))
+                if (*w == s.window) return true;
+            return false;
+        },
+        kPatience))
+        << "the screen saver never took the focus";
     std::this_thread::sleep_for(1500ms);
     ASSERT_TRUE(s.saver.running()) << s.saver.stderr_text();
 
@@ -102,7 +111,7 @@ TEST_P(FocusToAnotherProgram, EndsTheScreenSaverWhichLeavesTheFocusAlone) {
             kept = kept && client.focused_window() == other;
             return !s.saver.running();
         },
-        2s, 2ms);
+        kPatience, 2ms);
     EXPECT_TRUE(kept);
     EXPECT_EQ(s.saver.wait_exit(0ms), 0) << "the screen saver kept running without the focus";
     EXPECT_FALSE(s.saver.killed_by_signal());

@@ -88,7 +88,7 @@ TEST_F(Input, MovingTheMouseTurnsTheView) {
         [&] {
             return client().pointer_position() == std::pair{640, 512};
         },
-        10s));
+        kPatience));
     Image before = s->settled(band);
 
     // 80 pixels to the right: 10 degrees, applied at the next movement.
@@ -120,7 +120,7 @@ TEST_F(Input, HelpPanelShowsTheKeyMapCentredUntilF9) {
     Image before = s->settled(Rect{0, 0, kW, kH});
     client().press_key(XK_F1);
     std::optional<Window> panel;
-    ASSERT_TRUE(wait_until([&] { return (panel = s->help_panel()).has_value(); }, 5s));
+    ASSERT_TRUE(wait_until([&] { return (panel = s->help_panel()).has_value(); }, kPatience));
     EXPECT_EQ(client().geometry(*panel), (Rect{315, 367, 650, 290}));
 
     // Inside its border the panel shows the key map image at its own size.
@@ -130,11 +130,11 @@ TEST_F(Input, HelpPanelShowsTheKeyMapCentredUntilF9) {
         [&] {
             return differing_pixels(client().grab(inner), expected, 16) < inner.w * inner.h / 100;
         },
-        5s))
+        kPatience))
         << "the panel does not show the key map";
 
     client().press_key(XK_F9);
-    EXPECT_TRUE(wait_until([&] { return !s->help_panel(); }, 5s));
+    EXPECT_TRUE(wait_until([&] { return !s->help_panel(); }, kPatience));
     EXPECT_TRUE(s->returns_to(before, Rect{0, 0, kW, kH}))
         << "the panorama did not come back under the panel";
     EXPECT_TRUE(s->saver.running());
@@ -142,10 +142,10 @@ TEST_F(Input, HelpPanelShowsTheKeyMapCentredUntilF9) {
 
 TEST_F(Input, EscShowsThePanelThenEndsTheProgram) {
     client().press_key(XK_Escape);
-    EXPECT_TRUE(wait_until([&] { return s->help_panel().has_value(); }, 5s));
+    EXPECT_TRUE(wait_until([&] { return s->help_panel().has_value(); }, kPatience));
     EXPECT_TRUE(s->saver.running());
     client().press_key(XK_Escape);
-    EXPECT_EQ(s->saver.wait_exit(5s), 0);
+    EXPECT_EQ(s->saver.wait_exit(kPatience), 0);
 }
 
 TEST_F(Input, F10EndsTheProgramAndOtherKeysDoNot) {
@@ -155,7 +155,7 @@ TEST_F(Input, F10EndsTheProgramAndOtherKeysDoNot) {
     EXPECT_TRUE(s->saver.running());
     EXPECT_FALSE(s->help_panel());
     client().press_key(XK_F10);
-    EXPECT_EQ(s->saver.wait_exit(5s), 0);
+    EXPECT_EQ(s->saver.wait_exit(kPatience), 0);
     EXPECT_FALSE(s->saver.killed_by_signal());
 }
 
@@ -197,11 +197,11 @@ TEST(Tour, StartsByItselfAfterAboutTwoAndAHalfSecondsIdle) {
     ASSERT_TRUE(s.window);
     // Above the banner, once the panorama has been drawn there.
     const Rect band{0, 0, kW, 400};
-    ASSERT_TRUE(wait_until([&] { return !s.client.grab(band).is_uniform(8); }, 10s))
+    ASSERT_TRUE(wait_until([&] { return !s.client.grab(band).is_uniform(8); }, kPatience))
         << "no panorama on the screen";
     Image first = s.settled(band);
-    ASSERT_TRUE(
-        wait_until([&] { return differing_pixels(s.client.grab(band), first) > 1000; }, 20s, 50ms))
+    ASSERT_TRUE(wait_until([&] { return differing_pixels(s.client.grab(band), first) > 1000; },
+                           kPatience, 50ms))
         << "the view never changed by itself";
     auto idle = std::chrono::steady_clock::now() - s.started;
 
@@ -289,7 +289,7 @@ TEST_P(PointerCentre, MarginMovesThePointerToTheMiddle) {
     ASSERT_TRUE(s.window);
     const std::pair centre{GetParam().cx, 384};
     s.client.move_pointer(2, 300);
-    ASSERT_TRUE(wait_until([&] { return s.client.pointer_position() == centre; }, 10s));
+    ASSERT_TRUE(wait_until([&] { return s.client.pointer_position() == centre; }, kPatience));
     // Five pixels from the right edge is outside the margin; four is inside.
     s.client.move_pointer(w - 5, 300);
     ASSERT_TRUE(s.input_handled());
@@ -299,7 +299,7 @@ TEST_P(PointerCentre, MarginMovesThePointerToTheMiddle) {
     s.client.move_pointer(w - 4, 301);
     ASSERT_TRUE(s.input_handled());
     s.client.move_pointer(w - 4, 302);
-    EXPECT_TRUE(wait_until([&] { return s.client.pointer_position() == centre; }, 5s));
+    EXPECT_TRUE(wait_until([&] { return s.client.pointer_position() == centre; }, kPatience));
 }
 
 INSTANTIATE_TEST_SUITE_P(Widths, PointerCentre,

@@ -30,7 +30,7 @@ class PasswordDialogTest : public testing::Test {
     // holds the focus.
     void open(const std::string& owner = "") {
         start(owner);
-        auto found = x_.wait_for_window(kCaption, 10s);
+        auto found = x_.wait_for_window(kCaption, kPatience);
         ASSERT_EQ(found.size(), 1u) << run_->stderr_text();
         dialog_ = found[0];
         ASSERT_TRUE(x_.wait_viewable(dialog_));
@@ -52,7 +52,7 @@ class PasswordDialogTest : public testing::Test {
                 Window focus = x_.focused_window();
                 return focus == w || x_.parent(focus) == w;
             },
-            5s);
+            kPatience);
     }
 
     // The captions of the window's parts that are of the given class.
@@ -84,7 +84,7 @@ class PasswordDialogTest : public testing::Test {
 
     // Waits for the error box, tells its text, and closes it with Enter.
     std::string error_box() {
-        auto found = x_.wait_for_window(kBoxTitle, 10s);
+        auto found = x_.wait_for_window(kBoxTitle, kPatience);
         if (found.size() != 1 || !focus_comes_to(found[0])) return "(no box)";
         std::vector<std::string> texts = parts(found[0], "Static");
         x_.press_key(XK_Return);
@@ -94,7 +94,7 @@ class PasswordDialogTest : public testing::Test {
     }
 
     void expect_exit() {
-        auto status = run_->wait_exit(10s);
+        auto status = run_->wait_exit(kPatience);
         ASSERT_TRUE(status) << "the password change did not end the process";
         EXPECT_EQ(*status, 0) << run_->stderr_text();
         EXPECT_TRUE(x_.find_window_by_caption(kCaption).empty());
@@ -211,7 +211,7 @@ TEST_F(PasswordChange, ShiftLetGoWhileAnErrorBoxShowsLeavesTabGoingForward) {
     x_.key_down(XK_Shift_L);
     x_.press_key(XK_1);
     x_.press_key(XK_Return);
-    auto box = x_.wait_for_window(kBoxTitle, 10s);
+    auto box = x_.wait_for_window(kBoxTitle, kPatience);
     ASSERT_EQ(box.size(), 1u);
     ASSERT_TRUE(focus_comes_to(box[0]));
     x_.key_up(XK_Shift_L);

@@ -178,6 +178,7 @@ TEST(Forms, ShowingAfterLoadResizedRaisesExactlyOneMoreResize) {
     form.Show();
     // The three sizes that Load set, then the one of the first display; the window
     // system's late notices of the sizes Load passed through add nothing.
+    pump_until([&] { return form.sizes.size() >= 4; });
     pump_for(std::chrono::milliseconds(300));
     using Sizes = std::vector<std::pair<float, float>>;
     EXPECT_EQ(form.sizes, (Sizes{{300, 0}, {0, 0}, {320, 200}, {320, 200}}));
@@ -203,7 +204,9 @@ TEST(Messages, ABurstOfMouseMovesBecomesItsLatestAndTimersStillTick) {
     client.sync();
     moves.clear();
     ticks = 0;
-    pump_for(std::chrono::milliseconds(100));
+    pump_until([&] {
+        return !moves.empty() && moves.back() == std::pair{123.0f, 45.0f} && ticks > 2;
+    });
     ASSERT_FALSE(moves.empty());
     EXPECT_LT(moves.size(), 30u);
     EXPECT_EQ(moves.back(), std::make_pair(123.0f, 45.0f));
@@ -331,14 +334,14 @@ TEST(Focus, NeverTakenFromAnotherProgram) {
     pump_for(std::chrono::milliseconds(100));
     // Shown, our window took the focus once; moving it among our own windows works.
     box.SetFocus();
-    pump_for(std::chrono::milliseconds(50));
+    pump_until([&] { return GetFocus() == box.hWnd(); });
     EXPECT_EQ(GetFocus(), box.hWnd());
     EXPECT_EQ(GetActiveWindow(), form.hWnd());
 
     XClient other(server);
     Window theirs = other.create_window(0, 0, 50, 50, "another program");
     other.set_focus(theirs);
-    pump_for(std::chrono::milliseconds(50));
+    pump_until([] { return GetActiveWindow() == 0; });
     EXPECT_EQ(GetActiveWindow(), 0);
     for (int i = 0; i < 20; ++i) {
         box.SetFocus();

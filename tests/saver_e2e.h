@@ -65,7 +65,7 @@ struct SaverSession {
                     if (client.is_viewable(c) && client.geometry(c) == full) return true;
                 return false;
             },
-            15s))
+            kPatience))
             << "the screen saver showed no full-screen window\n"
             << saver.stderr_text();
     }
@@ -82,7 +82,7 @@ struct SaverSession {
                     }
                 return true;
             },
-            15s, 50ms);
+            kPatience, 50ms);
     }
 
     // The help panel's window while it is shown.
@@ -130,10 +130,13 @@ struct SaverSession {
         return still ? std::move(*still) : look(r);
     }
 
-    // What the screen shows in `r` once it has changed from `before` and holds still again;
-    // std::nullopt when it does not change.
+    // What the screen shows in `r` once the saver has handled all input sent so far, and the
+    // screen has changed from `before` and holds still again; std::nullopt when it does not
+    // change. Waiting for the input first keeps a slow saver's halfway view from passing for
+    // the final one.
     std::optional<Image> changed(const Image& before, Rect r) {
-        if (!wait_until([&] { return differing_pixels(look(r), before) > 1000; }, 5s))
+        if (!input_handled()) return std::nullopt;
+        if (!wait_until([&] { return differing_pixels(look(r), before) > 1000; }, kPatience))
             return std::nullopt;
         return settled(r);
     }
@@ -144,14 +147,14 @@ struct SaverSession {
     // one, so a test waits here between movements that must count as two.
     bool input_handled() {
         client.press_key(XK_F1);
-        if (!wait_until([&] { return help_panel().has_value(); }, 10s)) return false;
+        if (!wait_until([&] { return help_panel().has_value(); }, kPatience)) return false;
         client.press_key(XK_F9);
-        return wait_until([&] { return !help_panel(); }, 10s);
+        return wait_until([&] { return !help_panel(); }, kPatience);
     }
 
     // Whether the screen in `r` comes back to `expected`: fewer than 50 pixels differ.
     bool returns_to(const Image& expected, Rect r) {
-        return wait_until([&] { return differing_pixels(look(r), expected) < 50; }, 5s);
+        return wait_until([&] { return differing_pixels(look(r), expected) < 50; }, kPatience);
     }
 
     XvfbServer server;

@@ -23,10 +23,22 @@ class SettingsWindow : public testing::TestWithParam<bool> {
         env_["HOME"] = home_.path();
         env_["XDG_CONFIG_HOME"] = home_.file("config");
         run_.emplace(std::vector<std::string>{"/C"}, env_);
-        auto found = x_->wait_for_window(kSaverCaption, 10s);
+        auto found = x_->wait_for_window(kSaverCaption, kPatience);
         ASSERT_EQ(found.size(), 1u) << run_->stderr_text();
         window_ = found[0];
-        ASSERT_TRUE(x_->wait_viewable(window_)) << run_->stderr_text();
+        ASSERT_TRUE(x_->wait_viewable(window_, kPatience)) << run_->stderr_text();
+    }
+
+    // Whether the picture box shows the key map from its top-left corner inside its 2-pixel
+    // border, once it has painted; `g` is the window's place.
+    bool shows_key_map(const Rect& g) {
+        const Rect inner{g.x + 2, g.y + 2, 645, 237};
+        Image expected = key_map_corner(inner.w, inner.h);
+        return wait_until(
+            [&] {
+                return differing_pixels(x_->grab(inner), expected, 16) < inner.w * inner.h / 100;
+            },
+            kPatience);
     }
 
     // The window manager's frame around the window, or the window itself without one.
@@ -46,7 +58,7 @@ class SettingsWindow : public testing::TestWithParam<bool> {
     }
 
     void expect_clean_exit() {
-        auto status = run_->wait_exit(5000ms);
+        auto status = run_->wait_exit(kPatience);
         ASSERT_TRUE(status) << "the settings window did not end the process";
         EXPECT_EQ(*status, 0) << run_->stderr_text();
         EXPECT_TRUE(x_->find_window_by_caption(kSaverCaption).empty());
@@ -116,12 +128,7 @@ TEST_P(SettingsWindow, OpensCentredAndFixedShowingTheTopOfTheKeyMap) {
     auto boxes = x_->children(window_);
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(x_->geometry(boxes[0]), (Rect{g->x, g->y, 649, 241}));
-    const Rect inner{g->x + 2, g->y + 2, 645, 237};
-    Image expected = key_map_corner(inner.w, inner.h);
-    EXPECT_TRUE(wait_until(
-        [&] { return differing_pixels(x_->grab(inner), expected, 16) < inner.w * inner.h / 100; },
-        5s))
-        << "the settings window does not show the key map";
+    EXPECT_TRUE(shows_key_map(*g)) << "the settings window does not show the key map";
     // The form's white shows in the column right of the box.
     EXPECT_EQ(x_->grab(Rect{g->x + 649, g->y, 1, 241})
                   .count_unlike(Rect{0, 0, 1, 241}, RGB{255, 255, 255}),
@@ -135,8 +142,9 @@ TEST_P(SettingsWindow, KeysClicksAndMovesInsideChangeNothing) {
         [&] {
             return x_->focused_window() == window_ || x_->parent(x_->focused_window()) == window_;
         },
-        5s))
+        kPatience))
         << "the settings window did not take the focus";
+    ASSERT_TRUE(shows_key_map(*g)) << "the settings window never painted";
     Image before;
     ASSERT_TRUE(wait_until(
         [&] {
@@ -145,7 +153,7 @@ TEST_P(SettingsWindow, KeysClicksAndMovesInsideChangeNothing) {
             before = x_->grab(*g);
             return differing_pixels(a, before, 0) == 0;
         },
-        5s));
+        kPatience));
 
     for (KeySym k : {XK_F1, XK_Escape, XK_Up, XK_Prior, XK_Home, XK_F3, XK_F10, XK_a, XK_Return,
                      XK_space, XK_Tab})
@@ -173,7 +181,7 @@ TEST_P(SettingsWindow, AltF4EndsTheProcess) {
         [&] {
             return x_->focused_window() == window_ || x_->parent(x_->focused_window()) == window_;
         },
-        5s));
+        kPatience));
     x_->key_down(XK_Alt_L);
     x_->press_key(XK_F4);
     x_->key_up(XK_Alt_L);
@@ -182,7 +190,7 @@ TEST_P(SettingsWindow, AltF4EndsTheProcess) {
 
 TEST_P(SettingsWindow, SaverModeShowsNothingWhileASecondSettingsWindowOpens) {
     ProgramRun saver({"/S"}, env_);
-    auto status = saver.wait_exit(5000ms);
+    auto status = saver.wait_exit(kPatience);
     ASSERT_TRUE(status);
     EXPECT_EQ(*status, 0);
     EXPECT_EQ(x_->find_window_by_caption(kSaverCaption), std::vector<Window>{window_});
@@ -193,7 +201,7 @@ TEST_P(SettingsWindow, SaverModeShowsNothingWhileASecondSettingsWindowOpens) {
             auto found = x_->find_window_by_caption(kSaverCaption);
             return found.size() == 2 && x_->is_viewable(found[0]) && x_->is_viewable(found[1]);
         },
-        10s))
+        kPatience))
         << second.stderr_text();
     EXPECT_TRUE(run_->running());
 }

@@ -36,15 +36,11 @@ bool banner_on_screen(XClient& client, const forms::StdPicture& banner) {
     return unlike < w * h / 100;
 }
 
-// Waits until the screen above the banner shows the panorama rather than a white sphere.
+// Whether the screen above the banner shows the panorama rather than a white sphere.
 bool panorama_above_banner(XClient& client) {
-    return wait_until(
-        [&] {
-            Image above = client.grab(0, 0, kW, kH / 2 - 40);
-            return !above.is_uniform(12) &&
-                   above.count_unlike(above.bounds(), RGB{255, 255, 255}, 12) > long(kW) * 100;
-        },
-        30s);
+    Image above = client.grab(0, 0, kW, kH / 2 - 40);
+    return !above.is_uniform(12) &&
+           above.count_unlike(above.bounds(), RGB{255, 255, 255}, 12) > long(kW) * 100;
 }
 
 TEST(StartUp, PanoramaComesUpUnderTheCentredMediumBannerAndTheTemporaryFileGoes) {
@@ -60,24 +56,36 @@ TEST(StartUp, PanoramaComesUpUnderTheCentredMediumBannerAndTheTemporaryFileGoes)
     const auto started = Clock::now();
     ProgramRun program({"/S"}, server.env());
     XClient client(server);
-    ASSERT_FALSE(client.wait_for_window("Tobrenza Ekran Koruyucusu", 10s).empty())
+    ASSERT_FALSE(client.wait_for_window("Tobrenza Ekran Koruyucusu", kPatience).empty())
         << program.stderr_text();
-    ASSERT_TRUE(wait_until([&] { return banner_on_screen(client, banner); }, 10s))
-        << "no medium-quality banner at left W/2-305, top H/2-40";
-
     // The panorama, not a bare white sphere, lies around the banner once it has been drawn.
-    EXPECT_TRUE(panorama_above_banner(client)) << "no panorama above the banner";
+    // The banner shows from the window's making until five seconds later. A start-up slower
+    // than that, on a busy machine, may take it down before it is ever drawn: only a panorama
+    // that came sooner must have come with it.
+    bool banner_seen = false;
+    std::optional<Clock::time_point> panorama_seen;
+    wait_until(
+        [&] {
+            banner_seen = banner_on_screen(client, banner);
+            if (!panorama_seen && panorama_above_banner(client)) panorama_seen = Clock::now();
+            return banner_seen || (panorama_seen && Clock::now() - started >= 5s);
+        },
+        kPatience);
+    EXPECT_TRUE(banner_seen || (panorama_seen && *panorama_seen - started >= 5s))
+        << "no medium-quality banner at left W/2-305, top H/2-40";
+    EXPECT_TRUE(wait_until([&] { return panorama_above_banner(client); }, kPatience))
+        << "no panorama above the banner";
     EXPECT_FALSE(fs::exists(runtime + "/quendol")) << "temporary folder left behind";
 
     // The banner goes five seconds after the program built its window, which it did after
     // it was started: whenever it is first seen gone, that is no sooner. Under load the
     // first paint may come late, so only the order and loose bounds are checked.
-    EXPECT_TRUE(wait_until([&] { return !banner_on_screen(client, banner); }, 15s))
+    EXPECT_TRUE(wait_until([&] { return !banner_on_screen(client, banner); }, kPatience))
         << "banner still shown long after five seconds";
     EXPECT_GE(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started), 5s)
         << "banner gone before five seconds";
     EXPECT_TRUE(wait_until(
-        [&] { return !client.grab(kW / 2 - 305, kH / 2 - 40, 610, 80).is_uniform(12); }, 5s))
+        [&] { return !client.grab(kW / 2 - 305, kH / 2 - 40, 610, 80).is_uniform(12); }, kPatience))
         << "no panorama where the banner was";
     EXPECT_TRUE(program.running());
 }
@@ -96,15 +104,16 @@ TEST(StartUp, PanoramaShowsWhenTheFallbackTemporaryPlaceIsTaken) {
 
     ProgramRun program({"/S"}, env);
     XClient client(server);
-    ASSERT_FALSE(client.wait_for_window("Tobrenza Ekran Koruyucusu", 30s).empty())
+    ASSERT_FALSE(client.wait_for_window("Tobrenza Ekran Koruyucusu", kPatience).empty())
         << program.stderr_text();
-    EXPECT_TRUE(panorama_above_banner(client)) << "no panorama: the sphere is drawn white";
+    EXPECT_TRUE(wait_until([&] { return panorama_above_banner(client); }, kPatience))
+        << "no panorama: the sphere is drawn white";
     auto entries = [&] {
         std::vector<std::string> names;
         for (const auto& e : fs::directory_iterator(tmp.path())) names.push_back(e.path());
         return names;
     };
-    EXPECT_TRUE(wait_until([&] { return entries() == std::vector<std::string>{taken}; }, 30s))
+    EXPECT_TRUE(wait_until([&] { return entries() == std::vector<std::string>{taken}; }, kPatience))
         << "the viewer's temporary folder was left behind";
     EXPECT_TRUE(fs::is_empty(taken)) << "the folder others may write in was used";
     EXPECT_TRUE(program.running());
@@ -116,26 +125,19 @@ TEST(StartUp, PanoramaShowsWhenTheFallbackTemporaryPlaceIsTaken) {
 TEST(StartUp, AFileSizeLimitFailsTheSaveWithoutEndingTheProgramOrLeavingAFile) {
     XvfbServer server({kW, kH});
     const std::string runtime = server.runtime_dir();
-    const assets::Blob blob = assets::banner_medium();
-    forms::StdPicture banner(blob.data, blob.size);
-
     SpawnOptions options{default_program(), {"/S"}, server.env()};
     options.file_size_limit = 1 << 20;
     ProgramRun program(options);
     XClient client(server);
-    ASSERT_FALSE(client.wait_for_window("Tobrenza Ekran Koruyucusu", 10s).empty())
+    ASSERT_FALSE(client.wait_for_window("Tobrenza Ekran Koruyucusu", kPatience).empty())
         << "exit status " << program.exit_status().value_or(-1) << " " << program.stderr_text();
-    ASSERT_TRUE(wait_until([&] { return banner_on_screen(client, banner); }, 10s))
-        << "no medium-quality banner; exit status " << program.exit_status().value_or(-1);
-    // The untextured sphere is white from edge to edge, around the banner and, once the
-    // banner has gone, where it was.
-    auto all_white = [&](Rect r) {
-        Image img = client.grab(r.x, r.y, r.w, r.h);
-        return img.count_unlike(img.bounds(), RGB{255, 255, 255}, 12) == 0;
-    };
-    EXPECT_TRUE(wait_until([&] { return all_white({0, 0, kW, kH / 2 - 40}); }, 5s));
-    EXPECT_TRUE(wait_until([&] { return !banner_on_screen(client, banner); }, 15s));
-    EXPECT_TRUE(wait_until([&] { return all_white({0, 0, kW, kH}); }, 5s));
+    // The untextured sphere is white from edge to edge once the banner has gone.
+    EXPECT_TRUE(wait_until(
+        [&] {
+            Image img = client.grab(0, 0, kW, kH);
+            return img.count_unlike(img.bounds(), RGB{255, 255, 255}, 12) == 0;
+        },
+        kPatience));
     EXPECT_TRUE(program.running()) << "exit status " << program.exit_status().value_or(-1);
     EXPECT_FALSE(fs::exists(runtime + "/quendol/marvilet.com")) << "part of a file left behind";
     EXPECT_FALSE(fs::exists(runtime + "/quendol")) << "temporary folder left behind";

@@ -54,6 +54,17 @@ inline void pump_for(std::chrono::milliseconds duration) {
     } while (std::chrono::steady_clock::now() < until);
 }
 
+// Runs the message loop until `done()` holds, or until a loose bound passes however busy the
+// machine; returns done().
+template <typename Done> bool pump_until(Done&& done) {
+    return wait_until(
+        [&] {
+            platform::win::pump_messages(std::chrono::milliseconds(5));
+            return done();
+        },
+        kPatience, std::chrono::milliseconds(0));
+}
+
 // The viewer window, shown as /S shows it, once per test process.
 inline viewer::Form1& shown_viewer() {
     in_process_display();

@@ -34,16 +34,17 @@ TEST_P(ViewerWindow, CoversTheScreenBorderlessAboveOthersWithBlankCursor) {
             found = client.find_window_by_caption(kCaption);
             return found.size() == 1 && client.is_viewable(found[0]);
         },
-        10s))
+        kPatience))
         << saver.stderr_text();
     Window w = found[0];
     ASSERT_TRUE(wait_until(
         [&] {
             return client.geometry(w) == Rect{0, 0, 1280, 1024};
         },
-        5s))
+        kPatience))
         << "geometry";
-    EXPECT_TRUE(wait_until([&] { return client.has_net_wm_state(w, "_NET_WM_STATE_ABOVE"); }, 5s));
+    EXPECT_TRUE(
+        wait_until([&] { return client.has_net_wm_state(w, "_NET_WM_STATE_ABOVE"); }, kPatience));
     EXPECT_TRUE(client.has_net_wm_state(w, "_NET_WM_STATE_SKIP_TASKBAR"));
     EXPECT_TRUE(client.has_net_wm_state(w, "_NET_WM_STATE_FULLSCREEN"));
     EXPECT_EQ(client.motif_decorations(w), 0L);
@@ -56,12 +57,12 @@ TEST_P(ViewerWindow, CoversTheScreenBorderlessAboveOthersWithBlankCursor) {
                 return client.is_viewable(c) && client.geometry(c) == Rect{0, 0, 1280, 1024};
             });
         },
-        5s));
+        kPatience));
 
     // The other program's window is covered once ours has painted, and the cursor over ours
     // is blank.
     client.move_pointer(640, 512);
-    EXPECT_TRUE(wait_until([&] { return client.cursor_is_blank(); }, 3s));
+    EXPECT_TRUE(wait_until([&] { return client.cursor_is_blank(); }, kPatience));
     long covered = 0;
     EXPECT_TRUE(wait_until(
         [&] {
@@ -69,7 +70,7 @@ TEST_P(ViewerWindow, CoversTheScreenBorderlessAboveOthersWithBlankCursor) {
             covered = shot.count_unlike(shot.bounds(), RGB{0, 200, 0}, 40);
             return covered == 400L * 300;
         },
-        5s))
+        kPatience))
         << "the other window shows through: " << 400L * 300 - covered << " pixels";
     EXPECT_TRUE(saver.running());
 }
@@ -88,11 +89,11 @@ TEST(ViewerWindow, SecondStartShowsNothingAndEndsAtOnce) {
     XClient client(server);
     ProgramRun first({"/S"}, server.env());
     ASSERT_TRUE(
-        wait_until([&] { return client.find_window_by_caption(kCaption).size() == 1; }, 10s));
+        wait_until([&] { return client.find_window_by_caption(kCaption).size() == 1; }, kPatience));
     for (const std::vector<std::string>& args :
          {std::vector<std::string>{"/S"}, std::vector<std::string>{"/s"},
           std::vector<std::string>{}}) {
-        RunResult second = run_and_wait(args, server.env(), 5s);
+        RunResult second = run_and_wait(args, server.env(), kPatience);
         EXPECT_EQ(second.status, 0);
         EXPECT_EQ(client.find_window_by_caption(kCaption).size(), 1u);
     }
@@ -109,7 +110,7 @@ TEST(ViewerWindow, AnyWindowWithTheCaptionKeepsTheSaverFromStarting) {
         if (wm) {
             ASSERT_NE(client.parent(other), client.root()) << "not framed";
         }
-        RunResult run = run_and_wait({"/S"}, server.env(), 5s);
+        RunResult run = run_and_wait({"/S"}, server.env(), kPatience);
         EXPECT_EQ(run.status, 0) << "window manager: " << wm;
         EXPECT_EQ(client.find_window_by_caption(kCaption), std::vector<Window>{other});
     }
@@ -126,7 +127,8 @@ TEST(ViewerWindow, BannersCentredForEveryScreenSize) {
         ProgramRun saver({"/S"}, server.env());
         std::vector<Window> found;
         ASSERT_TRUE(wait_until(
-            [&] { return (found = client.find_window_by_caption(kCaption)).size() == 1; }, 10s));
+            [&] { return (found = client.find_window_by_caption(kCaption)).size() == 1; },
+            kPatience));
         // The two banners are the 610×80 children of the drawing surface.
         auto banners = [&] {
             std::vector<Rect> places;
@@ -141,7 +143,7 @@ TEST(ViewerWindow, BannersCentredForEveryScreenSize) {
             [&] {
                 return banners() == std::vector<Rect>{expected, expected};
             },
-            5s))
+            kPatience))
             << c.width << "x" << c.height;
     }
 }
@@ -150,7 +152,7 @@ TEST(ViewerWindow, UnknownSwitchesShowNothing) {
     XvfbServer server(XvfbOptions{1280, 1024});
     XClient client(server);
     for (const char* arg : {"S", "/", "/X", "xyz"}) {
-        RunResult run = run_and_wait({arg}, server.env(), 5s);
+        RunResult run = run_and_wait({arg}, server.env(), kPatience);
         EXPECT_EQ(run.status, 0) << arg;
         EXPECT_TRUE(client.find_window_by_caption(kCaption).empty()) << arg;
     }
@@ -161,11 +163,18 @@ TEST(ViewerWindow, ClosingTheWindowEndsTheProgramCleanly) {
         XvfbServer server(XvfbOptions{1280, 1024, true, wm});
         XClient client(server);
         ProgramRun saver({"/S"}, server.env());
+        // Start-up is over once the window shows a picture; only then does the close come.
         std::vector<Window> found;
         ASSERT_TRUE(wait_until(
-            [&] { return (found = client.find_window_by_caption(kCaption)).size() == 1; }, 10s));
+            [&] {
+                found = client.find_window_by_caption(kCaption);
+                return found.size() == 1 && client.is_viewable(found[0]) &&
+                       !client.grab(0, 0, 1280, 1024).is_uniform(8);
+            },
+            kPatience))
+            << saver.stderr_text();
         client.send_wm_delete(found[0]);
-        EXPECT_EQ(saver.wait_exit(5s), 0) << "window manager: " << wm;
+        EXPECT_EQ(saver.wait_exit(kPatience), 0) << "window manager: " << wm;
     }
 }
 
@@ -176,8 +185,8 @@ TEST(ViewerWindow, WithoutOpenGlOneFatalErrorBoxThenFailureStatus) {
     ProgramRun saver({"/S"}, server.env());
     const std::string title = "Fatal Error In Tobrenza Sanal Tur";
     std::vector<Window> boxes;
-    ASSERT_TRUE(
-        wait_until([&] { return !(boxes = client.find_window_by_caption(title)).empty(); }, 10s))
+    ASSERT_TRUE(wait_until([&] { return !(boxes = client.find_window_by_caption(title)).empty(); },
+                           kPatience))
         << saver.stderr_text();
     EXPECT_EQ(boxes.size(), 1u);
     Window box = boxes[0];
@@ -202,12 +211,12 @@ TEST(ViewerWindow, WithoutOpenGlOneFatalErrorBoxThenFailureStatus) {
             Image shot = client.grab(*g);
             return shot.count_unlike(shot.bounds(), RGB{196, 43, 28}, 30) < long(g->w) * g->h;
         },
-        5s))
+        kPatience))
         << "no red in the box";
 
     // No second box follows, and closing it ends the process with a failure status.
     client.press_key(XK_Return);
-    auto status = saver.wait_exit(5s);
+    auto status = saver.wait_exit(kPatience);
     ASSERT_TRUE(status);
     EXPECT_NE(*status, 0);
     EXPECT_FALSE(saver.killed_by_signal());
@@ -219,11 +228,11 @@ TEST(ViewerWindow, LosingTheServerEndsWithFailureAndOneLine) {
     ProgramRun saver({"/S"}, server->env());
     {
         XClient client(*server);
-        ASSERT_TRUE(
-            wait_until([&] { return client.find_window_by_caption(kCaption).size() == 1; }, 10s));
+        ASSERT_TRUE(wait_until([&] { return client.find_window_by_caption(kCaption).size() == 1; },
+                               kPatience));
     }
     server.reset();
-    auto status = saver.wait_exit(5s);
+    auto status = saver.wait_exit(kPatience);
     ASSERT_TRUE(status);
     EXPECT_NE(*status, 0);
     EXPECT_FALSE(saver.killed_by_signal());

@@ -89,8 +89,8 @@ class ProgramRun {
     std::string stdout_text() const;
     std::string stderr_text() const;
     // Polls until the output contains `needle`; false on timeout.
-    bool wait_for_stdout(const std::string& needle, std::chrono::milliseconds timeout = 5000ms);
-    bool wait_for_stderr(const std::string& needle, std::chrono::milliseconds timeout = 5000ms);
+    bool wait_for_stdout(const std::string& needle, std::chrono::milliseconds timeout = kPatience);
+    bool wait_for_stderr(const std::string& needle, std::chrono::milliseconds timeout = kPatience);
     // The command line, for messages.
     std::string describe() const;
 
@@ -115,7 +115,7 @@ struct RunResult {
 
 // Runs the program under test to completion, bounded by `timeout`.
 RunResult run_and_wait(std::vector<std::string> args, Env env = {},
-                       std::chrono::milliseconds timeout = 10000ms);
+                       std::chrono::milliseconds timeout = kPatience);
 // Runs any program to completion, bounded by `timeout`.
 RunResult run_and_wait(const std::string& program, std::vector<std::string> args, Env env,
                        std::chrono::milliseconds timeout);

@@ -11,6 +11,11 @@ namespace testsupport {
 
 using namespace std::chrono_literals;
 
+// How long to wait for something that is sure to come, such as a window or an exit: only a
+// fault waits it out, so it is loose enough for a loaded machine or a sanitizer build. Tests
+// wait for the condition itself, never for a time that merely tends to be enough.
+inline constexpr std::chrono::milliseconds kPatience = 60s;
+
 // Calls pred() until it returns true or `timeout` has passed, sleeping `poll_interval`
 // between calls. pred() is always called at least once and once more at the deadline, so a
 // condition that becomes true just before the deadline is not missed. Returns the last result.

@@ -101,10 +101,10 @@ class XClient {
     std::vector<Window> find_window_by_caption(const std::string& caption);
     // Polls until at least one window has `caption`; empty on timeout.
     std::vector<Window> wait_for_window(const std::string& caption,
-                                        std::chrono::milliseconds timeout = 5000ms);
+                                        std::chrono::milliseconds timeout = kPatience);
     // Polls until no window has `caption`.
-    bool wait_until_gone(const std::string& caption, std::chrono::milliseconds timeout = 5000ms);
-    bool wait_until_gone(Window w, std::chrono::milliseconds timeout = 5000ms);
+    bool wait_until_gone(const std::string& caption, std::chrono::milliseconds timeout = kPatience);
+    bool wait_until_gone(Window w, std::chrono::milliseconds timeout = kPatience);
     // Client windows: found from the root down, a window with WM_STATE, WM_NAME or
     // _NET_WM_NAME is taken (and not descended into); other windows (frames) are searched.
     std::vector<Window> top_level_windows();
@@ -120,7 +120,7 @@ class XClient {
     // IsUnmapped, IsUnviewable or IsViewable; nullopt if the window is gone.
     std::optional<int> map_state(Window w);
     bool is_viewable(Window w);
-    bool wait_viewable(Window w, std::chrono::milliseconds timeout = 5000ms);
+    bool wait_viewable(Window w, std::chrono::milliseconds timeout = kPatience);
     std::optional<Window> parent(Window w);
     std::vector<Window> children(Window w); // bottom to top
     bool override_redirect(Window w);
@@ -187,9 +187,9 @@ class XClient {
     // --- events on this connection ---
     // The next event matching `pred` (others are dropped), or nullopt after `timeout`.
     std::optional<XEvent> wait_for_event(const std::function<bool(const XEvent&)>& pred,
-                                         std::chrono::milliseconds timeout = 2000ms);
+                                         std::chrono::milliseconds timeout = kPatience);
     std::optional<XEvent> wait_for_event_type(Window w, int type,
-                                              std::chrono::milliseconds timeout = 2000ms);
+                                              std::chrono::milliseconds timeout = kPatience);
     void drain_events();
 
   private:

@@ -150,7 +150,7 @@ void XvfbServer::start_window_manager() {
     client.destroy_window(probe);
     // Our connection closes next and the server may hand the probe's id to the next client;
     // openbox must have forgotten the probe by then, or it would treat that window as managed.
-    if (managed && frame && *frame != client.root()) client.wait_until_gone(*frame, 2000ms);
+    if (managed && frame && *frame != client.root()) client.wait_until_gone(*frame);
     if (!managed)
         throw std::runtime_error("openbox on " + display_name_ +
                                  " does not manage windows; output:\n" + log());

@@ -19,7 +19,7 @@ struct XvfbOptions {
     // Keys whose symbols change before anything else connects, as a national layout puts them:
     // each keycode with its symbols, unshifted first.
     std::vector<std::pair<unsigned, std::vector<unsigned long>>> key_symbols{};
-    std::chrono::milliseconds start_timeout = 10000ms;
+    std::chrono::milliseconds start_timeout = kPatience;
 };
 
 // Starts Xvfb on a display number it picks itself (-displayfd), 24-bit depth, no TCP, and
