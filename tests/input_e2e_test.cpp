@@ -239,11 +239,11 @@ TEST_P(TourCount, EveryKeyRestartsIt) {
     const Rect all{0, 0, 800, 600};
     for (const TourKey& key : GetParam().keys) {
         Image still = s.settled(all);
-        ASSERT_TRUE(
-            wait_until([&] { return differing_pixels(s.look(all), still) > 1000; }, 30s, 20ms))
+        ASSERT_TRUE(wait_until([&] { return differing_pixels(s.look(all), still) > 1000; },
+                               kPatience, 20ms))
             << "the tour did not start before " << key.name;
         s.client.press_keycode(key.keycode);
-        EXPECT_TRUE(s.held_still(all, 1s, 10s)) << key.name << " did not stop the tour";
+        EXPECT_TRUE(s.held_still(all, 1s, kPatience)) << key.name << " did not stop the tour";
     }
     EXPECT_TRUE(s.saver.running());
 }

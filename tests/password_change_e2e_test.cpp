@@ -378,7 +378,7 @@ TEST_P(DamagedStore, SaysWhichFileAndWhyAndLeavesItAsItIs) {
     const auto bytes_before = config_.file_bytes();
 
     start();
-    auto box = x_.wait_for_window(kBoxTitle, 10s);
+    auto box = x_.wait_for_window(kBoxTitle, kPatience);
     ASSERT_EQ(box.size(), 1u) << "no message box\n" << run_->stderr_text();
     EXPECT_TRUE(x_.find_window_by_caption(kCaption).empty()) << "a password dialog shows";
     std::vector<std::string> texts = parts(box[0], "Static");
@@ -422,7 +422,7 @@ TEST_F(PasswordChange, RemovingTheDamagedFileLetsANewPasswordBeSet) {
     chmod(config_.folder.c_str(), 0700);
     put(config_.file, "");
     start();
-    auto box = x_.wait_for_window(kBoxTitle, 10s);
+    auto box = x_.wait_for_window(kBoxTitle, kPatience);
     ASSERT_EQ(box.size(), 1u);
     ASSERT_TRUE(focus_comes_to(box[0]));
     x_.press_key(XK_Return);

@@ -251,7 +251,7 @@ TEST(Messages, MovesMergeOnlyWithMovesRightAfterThem) {
     client.button_up(Button3);
     // Everything is waiting before the first move is handled.
     Display* d = platform::x::display();
-    ASSERT_TRUE(wait_until([&] { return XEventsQueued(d, QueuedAfterReading) >= 8; }, 5s));
+    ASSERT_TRUE(wait_until([&] { return XEventsQueued(d, QueuedAfterReading) >= 8; }, kPatience));
     pump_for(std::chrono::milliseconds(100));
     EXPECT_EQ(log.heard,
               (std::vector<std::string>{"move 10,50", "key 65", "move 30,50", "move 40,50"}));
@@ -291,7 +291,7 @@ TEST_P(KeyCodes, EveryKeyArrivesWithACode) {
                 pump_for(std::chrono::milliseconds(10));
                 return !log.heard.empty();
             },
-            5s))
+            kPatience))
             << "no key-down";
         EXPECT_EQ(log.heard, std::vector<std::string>{"key " + std::to_string(c.code)});
     }

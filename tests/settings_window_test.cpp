@@ -84,7 +84,7 @@ TEST_P(SettingsWindow, OpensCentredAndFixedShowingTheTopOfTheKeyMap) {
         return std::abs(whole.x - (kW - whole.w) / 2) <= 1 &&
                std::abs(whole.y - (kH - whole.h) / 2) <= 1;
     };
-    wait_until(centred, 5s);
+    wait_until(centred, kPatience);
     EXPECT_NEAR(whole.x, (kW - whole.w) / 2, 1);
     EXPECT_NEAR(whole.y, (kH - whole.h) / 2, 1);
     auto g = x_->geometry(window_);
