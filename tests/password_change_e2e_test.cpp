@@ -380,6 +380,8 @@ TEST_P(DamagedStore, SaysWhichFileAndWhyAndLeavesItAsItIs) {
     start();
     auto box = x_.wait_for_window(kBoxTitle, kPatience);
     ASSERT_EQ(box.size(), 1u) << "no message box\n" << run_->stderr_text();
+    // The box has its parts once it shows.
+    ASSERT_TRUE(x_.wait_viewable(box[0]));
     EXPECT_TRUE(x_.find_window_by_caption(kCaption).empty()) << "a password dialog shows";
     std::vector<std::string> texts = parts(box[0], "Static");
     ASSERT_EQ(texts.size(), 1u);
