@@ -99,7 +99,7 @@ TEST(Timers, StoppedTimerAndUnloadedFormTickNoMore) {
     int count = 0;
     forms::Timer timer(form, 20, true, [&] { ++count; });
     form.Load();
-    pump_for(std::chrono::milliseconds(100));
+    pump_until([&] { return count > 0; });
     EXPECT_GT(count, 0);
     form.Unload();
     int after_unload = count;

@@ -128,7 +128,8 @@ TEST_F(PreviewHook, PreviewWindowLendsThePanelAndUnloadsAfterTheClose) {
     }
     EXPECT_TRUE(form.loaded());
 
-    pump_for(std::chrono::milliseconds(500));
+    // The 400 ms timer unloads it at its next tick.
+    pump_until([&] { return !form.loaded(); });
     EXPECT_FALSE(form.loaded());
     EXPECT_EQ(shell::state.preview_old_proc, 0);
     EXPECT_FALSE(IsWindow(panel));
