@@ -1,8 +1,11 @@
 // The bare reference for the start-up benchmark: only the work that showing the panorama
 // cannot do without, written straight on Xlib, GLX and libjpeg-turbo. A full-screen window
-// and a rendering context, the 2048×2048 panorama decoded once, one texture upload, the
-// sphere recorded in a display list while drawn, and one frame; then it waits to be ended.
+// and a rendering context, the 2048×2048 panorama decoded once (into a buffer of the same
+// kind that the program decodes into, so that the two meet the same page faults), one
+// texture upload, the sphere recorded in a display list while drawn, and one frame; then it
+// waits to be ended.
 #include "assets/assets.h"
+#include "platform/forms/large_buffer.h"
 #include "viewer/sphere_geometry.h"
 
 #include <GL/glu.h>
@@ -29,7 +32,7 @@ struct GlSink {
 };
 
 // Blue, green, red rows from the bottom up, as the texture upload takes them.
-std::vector<unsigned char> decode_panorama(int& width, int& height) {
+forms::LargeBuffer decode_panorama(int& width, int& height) {
     const assets::Blob jpeg = assets::panorama_large();
     jpeg_decompress_struct info{};
     jpeg_error_mgr error{};
@@ -42,7 +45,7 @@ std::vector<unsigned char> decode_panorama(int& width, int& height) {
     width = static_cast<int>(info.output_width);
     height = static_cast<int>(info.output_height);
     const std::size_t stride = static_cast<std::size_t>(width) * 3;
-    std::vector<unsigned char> pixels(stride * height);
+    forms::LargeBuffer pixels(stride * height);
     while (info.output_scanline < info.output_height) {
         JSAMPROW row = pixels.data() + stride * (height - 1 - info.output_scanline);
         jpeg_read_scanlines(&info, &row, 1);
@@ -92,14 +95,14 @@ int main() {
     glXMakeCurrent(d, window, context);
 
     int tw = 0, th = 0;
-    std::vector<unsigned char> pixels = decode_panorama(tw, th);
+    forms::LargeBuffer pixels = decode_panorama(tw, th);
     GLuint texture = 0;
     glGenTextures(1, &texture);
     glBindTexture(GL_TEXTURE_2D, texture);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexImage2D(GL_TEXTURE_2D, 0, 3, tw, th, 0, GL_BGR_EXT, GL_UNSIGNED_BYTE, pixels.data());
-    std::vector<unsigned char>().swap(pixels);
+    forms::LargeBuffer().swap(pixels);
 
     // The viewer's start view: field of view 100, the eye 18 units out on +Z, scale 0.6.
     glEnable(GL_DEPTH_TEST);

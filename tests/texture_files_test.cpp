@@ -2,6 +2,7 @@
 // that never act through a planted link, and the BMP that the picture save writes.
 #include "assets/assets.h"
 #include "platform/forms/files.h"
+#include "platform/forms/large_buffer.h"
 #include "platform/forms/picture.h"
 #include "platform/forms/save_picture.h"
 #include "tests/bmp_fixture.h"
@@ -10,9 +11,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cinttypes>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <future>
 #include <ostream>
 #include <sys/stat.h>
@@ -310,7 +315,7 @@ TEST(SavePicture, WritesAJpegWithPaddedRowsThroughMemoryInUse) {
     TempDir dir;
     const assets::Blob jpeg = assets::banner_medium(); // 610 wide: two bytes pad each row
     forms::StdPicture picture(jpeg.data, jpeg.size);
-    std::vector<std::uint8_t> image(3u << 20, 0xEE);
+    forms::LargeBuffer image(3u << 20, 0xEE);
     ASSERT_TRUE(forms::SavePicture(picture, dir.file("out.bmp"), image));
     EXPECT_FALSE(picture.decoded()) << "pixels decoded for the save are kept";
 
@@ -318,7 +323,8 @@ TEST(SavePicture, WritesAJpegWithPaddedRowsThroughMemoryInUse) {
     const int w = 610, h = 80;
     const std::size_t stride = 1832;
     ASSERT_EQ(b.size(), 54 + stride * h);
-    EXPECT_EQ(image, b) << "the memory handed over holds the file's bytes";
+    EXPECT_TRUE(std::equal(image.begin(), image.end(), b.begin(), b.end()))
+        << "the memory handed over holds the file's bytes";
     EXPECT_EQ(u32(b, 18), unsigned(w));
     EXPECT_EQ(u32(b, 22), unsigned(h));
 
@@ -343,6 +349,63 @@ TEST(SavePicture, WritesNoFileForAPictureThatCannotBeDecoded) {
     const unsigned char junk[] = {0xFF, 0xD8, 0x00, 0x01};
     EXPECT_FALSE(forms::SavePicture(forms::StdPicture(junk, sizeof junk), dir.file("out.bmp")));
     EXPECT_FALSE(fs::exists(dir.file("out.bmp")));
+}
+
+// --- the memory that holds the file's bytes ---
+
+// What the kernel says of the mapping that holds `address`: its "THPeligible" line of
+// /proc/self/smaps, which is 1 when huge pages may back it.
+std::optional<bool> huge_pages_eligible(const void* address) {
+    std::ifstream smaps("/proc/self/smaps");
+    const auto at = reinterpret_cast<std::uintptr_t>(address);
+    bool inside = false;
+    for (std::string line; std::getline(smaps, line);) {
+        std::uintptr_t from = 0, to = 0;
+        if (std::sscanf(line.c_str(), "%" SCNxPTR "-%" SCNxPTR " ", &from, &to) == 2 &&
+            line.find(':') > line.find(' ')) // a mapping's header line, not a field
+            inside = from <= at && at < to;
+        else if (inside && line.rfind("THPeligible:", 0) == 0)
+            return line.find('1') != std::string::npos;
+    }
+    return std::nullopt;
+}
+
+bool huge_pages_offered() {
+    std::ifstream mode("/sys/kernel/mm/transparent_hugepage/enabled");
+    std::string text;
+    std::getline(mode, text);
+    return !text.empty() && text.find("[never]") == std::string::npos;
+}
+
+// A whole image's bytes sit in memory that huge pages can back, so that first touching
+// them costs a few page faults rather than one for each 4 KiB; small buffers stay plain.
+TEST(LargeBuffer, AWholeImageIsHeldWhereHugePagesCanBackIt) {
+    if (!huge_pages_offered()) GTEST_SKIP() << "this kernel offers no transparent huge pages";
+    for (const std::size_t size : {std::size_t{2} << 20, std::size_t{12582966}}) {
+        SCOPED_TRACE(size);
+        forms::LargeBuffer image(size);
+        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(image.data()) % (2u << 20), 0u);
+        EXPECT_EQ(huge_pages_eligible(image.data()), true);
+        EXPECT_TRUE(std::all_of(image.begin(), image.end(), [](auto b) { return b == 0; }));
+        image.back() = 7;
+        image.resize(size + 5000); // moves into a new block with the bytes held so far
+        EXPECT_EQ(image[size - 1], 7);
+        EXPECT_EQ(image[size], 0);
+    }
+}
+
+// The whole panorama's file is built in such memory and the bytes are those of the file.
+TEST(SavePicture, BuildsThePanoramasFileInMemoryThatHugePagesCanBack) {
+    if (!huge_pages_offered()) GTEST_SKIP() << "this kernel offers no transparent huge pages";
+    TempDir dir;
+    const assets::Blob jpeg = assets::panorama_large();
+    forms::StdPicture picture(jpeg.data, jpeg.size);
+    forms::LargeBuffer image;
+    ASSERT_TRUE(forms::SavePicture(picture, dir.file("out.bmp"), image));
+    EXPECT_EQ(image.size(), 54u + 2048 * 2048 * 3);
+    EXPECT_EQ(huge_pages_eligible(image.data()), true);
+    const std::vector<std::uint8_t> b = read_file(dir.file("out.bmp"));
+    EXPECT_TRUE(std::equal(image.begin(), image.end(), b.begin(), b.end()));
 }
 
 } // namespace

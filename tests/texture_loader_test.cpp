@@ -284,7 +284,7 @@ TEST_P(BitmapUpload, TakesPixelsFromOffset54OnlyFromComplete24BitFiles) {
     // before never reaches the upload.
     for (const bool reused : {false, true}) {
         SCOPED_TRACE(reused ? "into memory in use" : "into fresh memory");
-        std::vector<std::uint8_t> storage;
+        forms::LargeBuffer storage;
         if (reused) storage.assign(bytes.size() + 100, 0xEE);
         int n = forms::FreeFile();
         forms::OpenForReading(dir.file("in.bmp"), n);

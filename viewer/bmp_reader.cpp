@@ -7,6 +7,7 @@
 #include <limits>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 namespace viewer {
 namespace {
@@ -41,7 +42,7 @@ std::int16_t bytes_per_pixel(std::int16_t bit_count) {
     return static_cast<std::int16_t>(std::nearbyint(bit_count / 8.0));
 }
 
-Bitmap read_bitmap(int file_number, std::vector<std::uint8_t> storage) {
+Bitmap read_bitmap(int file_number, forms::LargeBuffer storage) {
     Bitmap b;
     long long read_so_far = 0;
     read_so_far += get_field(file_number, b.file.bfType);
@@ -73,7 +74,7 @@ Bitmap read_bitmap(int file_number, std::vector<std::uint8_t> storage) {
     b.pixel_data = std::move(storage); // whatever it holds is read over
     b.pixel_data.resize(static_cast<std::size_t>(count));
     if (forms::Get(file_number, b.pixel_data.data(), b.pixel_data.size()) != b.pixel_data.size())
-        std::vector<std::uint8_t>().swap(b.pixel_data);
+        forms::LargeBuffer().swap(b.pixel_data);
     return b;
 }
 

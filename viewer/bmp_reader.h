@@ -1,8 +1,9 @@
 // Reading the temporary BMP back: the headers field by field, then the pixel rows.
 #pragma once
 
+#include "platform/forms/large_buffer.h"
+
 #include <cstdint>
-#include <vector>
 
 namespace viewer {
 
@@ -34,7 +35,7 @@ struct Bitmap {
     // Rows from the bottom of the image up, blue, green, red, each row padded to a multiple
     // of 4 bytes as in the file (the texture upload's default row alignment). Empty unless
     // the file says 24 bits per pixel, has a positive width and height and holds every byte.
-    std::vector<std::uint8_t> pixel_data;
+    forms::LargeBuffer pixel_data;
 };
 
 // biBitCount / 8 rounded to the nearest whole number, a half to the even one.
@@ -46,6 +47,6 @@ std::int16_t bytes_per_pixel(std::int16_t bit_count);
 // file are taken from offset 54 whatever bfOffBits says. Fields that cannot be read stay 0.
 // The pixels are read into `storage`'s memory when it is large enough, whatever it holds:
 // memory already in use spares the page faults of a fresh buffer.
-Bitmap read_bitmap(int file_number, std::vector<std::uint8_t> storage = {});
+Bitmap read_bitmap(int file_number, forms::LargeBuffer storage = {});
 
 } // namespace viewer

@@ -41,7 +41,7 @@ bool Form1::LoadGLTextures() {
 
     // The saved file's bytes are built here; the pixels are read back into the same memory,
     // which saves the page faults of a fresh buffer of the image's size.
-    std::vector<std::uint8_t> file_image;
+    forms::LargeBuffer file_image;
     const PanoramaChoice choice = choose_panorama(*this, max_texture_size);
     forms::SavePicture(*choice.picture->Picture(), paths.file, file_image);
     choice.banner->SetVisible(true);
@@ -62,7 +62,7 @@ bool Form1::LoadGLTextures() {
     forms::Kill(paths.file);
     forms::RmDir(paths.folder);
     forms::release_private_runtime_folder(paths.runtime);
-    std::vector<std::uint8_t>().swap(bitmap.pixel_data);
+    forms::LargeBuffer().swap(bitmap.pixel_data);
     return true;
 }
 

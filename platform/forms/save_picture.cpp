@@ -34,7 +34,7 @@ void put_headers(std::uint8_t* h, int width, int height, std::uint32_t image_byt
 }
 
 // The whole file, headers and rows, laid out in `image`.
-bool bmp_image(const StdPicture& picture, std::vector<std::uint8_t>& image) {
+bool bmp_image(const StdPicture& picture, LargeBuffer& image) {
     int width = 0, height = 0;
     picture.header_size(width, height);
     if (width <= 0 || height <= 0) return false;
@@ -49,8 +49,7 @@ bool bmp_image(const StdPicture& picture, std::vector<std::uint8_t>& image) {
 
 } // namespace
 
-bool SavePicture(const StdPicture& picture, const std::string& path,
-                 std::vector<std::uint8_t>& image) {
+bool SavePicture(const StdPicture& picture, const std::string& path, LargeBuffer& image) {
     if (!bmp_image(picture, image)) return false; // no file for a picture that fails
     int file_number = FreeFile();
     if (!OpenForWriting(path, file_number)) return false;
@@ -61,7 +60,7 @@ bool SavePicture(const StdPicture& picture, const std::string& path,
 }
 
 bool SavePicture(const StdPicture& picture, const std::string& path) {
-    std::vector<std::uint8_t> image;
+    LargeBuffer image;
     return SavePicture(picture, path, image);
 }
 

@@ -1,11 +1,11 @@
 // Saving a stored picture to a file as a Windows BMP.
 #pragma once
 
+#include "platform/forms/large_buffer.h"
 #include "platform/forms/picture.h"
 
 #include <cstdint>
 #include <string>
-#include <vector>
 
 namespace forms {
 
@@ -17,7 +17,6 @@ namespace forms {
 bool SavePicture(const StdPicture& picture, const std::string& path);
 // The same, building the file's bytes in `image`, which keeps them afterwards: a caller that
 // reads the file back can read it into that memory, already in use, instead of fresh pages.
-bool SavePicture(const StdPicture& picture, const std::string& path,
-                 std::vector<std::uint8_t>& image);
+bool SavePicture(const StdPicture& picture, const std::string& path, LargeBuffer& image);
 
 } // namespace forms
