@@ -78,7 +78,7 @@ void BM_StartupBesideBareReference(benchmark::State& state) {
     static XvfbServer server({kW, kH});
     XClient client(server);
     const Image before = client.grab(0, kH / 4, kW, 1);
-    std::vector<double> program_times, bare_times;
+    std::vector<double> program_times, bare_times, round_ratios;
     for (auto _ : state) {
         const bool bare_first = program_times.size() % 2 == 0;
         double bare = 0, program = 0;
@@ -93,20 +93,23 @@ void BM_StartupBesideBareReference(benchmark::State& state) {
         }
         program_times.push_back(program);
         bare_times.push_back(bare);
+        round_ratios.push_back(program / bare);
         state.SetIterationTime(program);
     }
     const double program_ms = 1000 * median(program_times), bare_ms = 1000 * median(bare_times);
     state.counters["program_ms"] = program_ms;
     state.counters["bare_ms"] = bare_ms;
     state.counters["ratio"] = program_ms / bare_ms;
+    state.counters["round_ratio"] = median(round_ratios);
     std::printf("start-up to the first frame, median of %zu rounds: program %.0f ms, bare "
-                "reference %.0f ms, ratio %.3f\n",
-                program_times.size(), program_ms, bare_ms, program_ms / bare_ms);
+                "reference %.0f ms, ratio %.3f (median of the rounds' own ratios %.3f)\n",
+                program_times.size(), program_ms, bare_ms, program_ms / bare_ms,
+                median(round_ratios));
 }
 BENCHMARK(BM_StartupBesideBareReference)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(12);
+    ->Iterations(20);
 
 viewer::Form1& viewer_window() {
     viewer::Form1& form = shown_viewer();
