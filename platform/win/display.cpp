@@ -125,6 +125,27 @@ bool ErrorTrap::failed() {
     return g_last_error_serial >= first_serial_;
 }
 
+// A window that has gone answers with an error, which our handler records: the return codes
+// tell the rest.
+std::optional<std::vector<long>> long_property(Window w, Atom property, Atom type, long max_items) {
+    Atom actual = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    XGetWindowProperty(g_display, w, property, 0, max_items, False, type, &actual, &format, &count,
+                       &after, &data);
+    std::optional<std::vector<long>> items;
+    if (actual != None && (type == AnyPropertyType || actual == type)) {
+        items.emplace();
+        if (data && format == 32) {
+            const auto* longs = reinterpret_cast<const long*>(data);
+            items->assign(longs, longs + count);
+        }
+    }
+    if (data) XFree(data);
+    return items;
+}
+
 // A window that has gone answers with an error, which our handler records: the return
 // codes tell the rest.
 std::string window_caption(Window w) {

@@ -14,14 +14,7 @@ namespace {
 // has put into a frame (it carries WM_STATE).
 bool is_top_level(Window w, Window parent) {
     if (parent == x::root()) return true;
-    Atom type = None;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char* data = nullptr;
-    XGetWindowProperty(x::display(), w, x::atom("WM_STATE"), 0, 2, False, AnyPropertyType, &type,
-                       &format, &count, &after, &data);
-    if (data) XFree(data);
-    return type != None;
+    return x::long_property(w, x::atom("WM_STATE"), AnyPropertyType, 2).has_value();
 }
 
 Window search(Window w, const std::string& caption) {

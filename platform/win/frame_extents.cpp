@@ -5,6 +5,7 @@
 
 #include "platform/win/window_table.h"
 
+#include <algorithm>
 #include <chrono>
 #include <optional>
 #include <poll.h>
@@ -18,40 +19,19 @@ constexpr std::chrono::milliseconds kAnswerBound{1000};
 
 // The atoms that the window manager lists in _NET_SUPPORTED include `name`.
 bool window_manager_supports(const char* name) {
-    Atom type = None;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char* data = nullptr;
     x::ErrorTrap trap;
-    XGetWindowProperty(x::display(), x::root(), x::atom("_NET_SUPPORTED"), 0, 4096, False, XA_ATOM,
-                       &type, &format, &count, &after, &data);
-    bool found = false;
-    if (data && type == XA_ATOM && format == 32) {
-        const Atom wanted = x::atom(name);
-        const auto* atoms = reinterpret_cast<const Atom*>(data);
-        for (unsigned long i = 0; i < count && !found; ++i) found = atoms[i] == wanted;
-    }
-    if (data) XFree(data);
-    return found;
+    auto atoms = x::long_property(x::root(), x::atom("_NET_SUPPORTED"), XA_ATOM, 4096);
+    const auto wanted = static_cast<long>(x::atom(name));
+    return atoms && std::find(atoms->begin(), atoms->end(), wanted) != atoms->end();
 }
 
 std::optional<FrameExtents> reported_extents(Window w) {
-    Atom type = None;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char* data = nullptr;
     x::ErrorTrap trap;
-    XGetWindowProperty(x::display(), w, x::atom("_NET_FRAME_EXTENTS"), 0, 4, False, XA_CARDINAL,
-                       &type, &format, &count, &after, &data);
-    std::optional<FrameExtents> extents;
-    if (data && type == XA_CARDINAL && format == 32 && count == 4) {
-        // Format-32 data comes as longs: left, right, top, bottom.
-        const auto* v = reinterpret_cast<const long*>(data);
-        extents = FrameExtents{static_cast<int>(v[0]), static_cast<int>(v[1]),
-                               static_cast<int>(v[2]), static_cast<int>(v[3])};
-    }
-    if (data) XFree(data);
-    return extents;
+    auto v = x::long_property(w, x::atom("_NET_FRAME_EXTENTS"), XA_CARDINAL, 4);
+    if (!v || v->size() != 4) return std::nullopt;
+    // Left, right, top, bottom.
+    return FrameExtents{static_cast<int>((*v)[0]), static_cast<int>((*v)[1]),
+                        static_cast<int>((*v)[2]), static_cast<int>((*v)[3])};
 }
 
 struct Watched {

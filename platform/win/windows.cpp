@@ -28,14 +28,7 @@ void write_net_state(WindowRecord& r) {
 
 // Whether a window manager has taken the window over (it then carries WM_STATE).
 bool managed(const WindowRecord& r) {
-    Atom type = None;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char* data = nullptr;
-    XGetWindowProperty(x::display(), r.xid, x::atom("WM_STATE"), 0, 2, False, AnyPropertyType,
-                       &type, &format, &count, &after, &data);
-    if (data) XFree(data);
-    return type != None;
+    return x::long_property(r.xid, x::atom("WM_STATE"), AnyPropertyType, 2).has_value();
 }
 
 // Adds or removes one _NET_WM_STATE atom. Until a window manager has taken the window over,
@@ -136,17 +129,9 @@ WindowRecord* find_record(HWND h) {
 bool window_manager_running() {
     Display* d = x::display();
     x::ErrorTrap trap;
-    Atom type;
-    int format;
-    unsigned long count, after;
-    unsigned char* data = nullptr;
-    Window wm = 0;
-    if (XGetWindowProperty(d, x::root(), x::atom("_NET_SUPPORTING_WM_CHECK"), 0, 1, False,
-                           XA_WINDOW, &type, &format, &count, &after, &data) == Success &&
-        data && count == 1)
-        wm = *reinterpret_cast<Window*>(data);
-    if (data) XFree(data);
-    if (!wm) return false;
+    auto check = x::long_property(x::root(), x::atom("_NET_SUPPORTING_WM_CHECK"), XA_WINDOW, 1);
+    if (!check || check->size() != 1 || check->front() == 0) return false;
+    const auto wm = static_cast<Window>(check->front());
     XWindowAttributes attrs;
     return XGetWindowAttributes(d, wm, &attrs) && !trap.failed();
 }

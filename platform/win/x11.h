@@ -5,7 +5,9 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace platform::x {
 
@@ -31,6 +33,11 @@ class ErrorTrap {
     unsigned long synced_at_ = 0; // the next request's serial when failed() last synced
     int (*previous_)(Display*, XErrorEvent*);
 };
+
+// The items of a window's format-32 property, each in a long as Xlib hands them over, at most
+// `max_items` of them. std::nullopt when the window has no such property of `type`
+// (AnyPropertyType: of any type) or has gone; no items when the property has another format.
+std::optional<std::vector<long>> long_property(Window w, Atom property, Atom type, long max_items);
 
 // The caption of a window: _NET_WM_NAME (UTF-8), else WM_NAME. Empty when none or on error.
 std::string window_caption(Window w);
