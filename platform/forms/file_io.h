@@ -12,10 +12,17 @@ namespace forms {
 // -1 otherwise, with errno ENOENT when the folder is missing.
 int open_private_folder(const std::string& path);
 
-// Reads the whole of a plain file from its descriptor into `text`; false when it is not a
-// plain file, a read fails or it holds more than `limit` bytes. `text` never grows much
+// How reading a whole file went.
+enum class FileRead {
+    read,       // every byte is in the text
+    unreadable, // its state or a read failed
+    not_plain,  // a folder, a device or a pipe
+    too_big,    // more than the limit, at the start or as it was read
+};
+
+// Reads the whole of a plain file from its descriptor into `text`. `text` never grows much
 // beyond `limit`, and a file that is larger than it at the start is not read at all.
-bool read_plain_file(int fd, std::string& text, std::size_t limit);
+FileRead read_plain_file(int fd, std::string& text, std::size_t limit);
 
 // Writes all of `count` bytes; false on a failure. A file-size limit that the write would
 // pass makes it fail (the process ignores SIGXFSZ from the first write on).

@@ -110,20 +110,21 @@ int open_private_folder(const std::string& path) {
     return fd;
 }
 
-bool read_plain_file(int fd, std::string& text, std::size_t limit) {
+FileRead read_plain_file(int fd, std::string& text, std::size_t limit) {
     struct stat st {};
+    if (::fstat(fd, &st) != 0) return FileRead::unreadable;
+    if (!S_ISREG(st.st_mode)) return FileRead::not_plain;
     // A file larger than the limit is refused before anything is read, however sparse it is.
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ||
-        static_cast<std::uintmax_t>(st.st_size) > limit)
-        return false;
+    if (static_cast<std::uintmax_t>(st.st_size) > limit) return FileRead::too_big;
     // A file that grows while it is read stops within a buffer of the limit.
     char buffer[4096];
     for (;;) {
         ssize_t n = ::read(fd, buffer, sizeof buffer);
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return n == 0;
+        if (n < 0) return FileRead::unreadable;
+        if (n == 0) return FileRead::read;
         text.append(buffer, static_cast<std::size_t>(n));
-        if (text.size() > limit) return false;
+        if (text.size() > limit) return FileRead::too_big;
     }
 }
 

@@ -5,7 +5,6 @@
 #include "platform/services/user_folders.h"
 
 #include <cerrno>
-#include <cstdint>
 #include <cstdlib>
 #include <fcntl.h>
 #include <string>
@@ -105,18 +104,18 @@ StoreDamage read_store(std::string& text, bool& missing) {
         if (missing) return StoreDamage::none;
         return error == ELOOP ? StoreDamage::file_link : StoreDamage::file_unreadable;
     }
-    struct stat st {};
-    StoreDamage damage = StoreDamage::none;
-    if (::fstat(fd, &st) != 0)
-        damage = StoreDamage::file_unreadable;
-    else if (!S_ISREG(st.st_mode))
-        damage = StoreDamage::file_not_plain;
-    else if (static_cast<std::uintmax_t>(st.st_size) > kMaxFileSize)
-        damage = StoreDamage::file_too_big;
-    else if (!forms::read_plain_file(fd, text, kMaxFileSize))
-        damage = StoreDamage::file_unreadable;
+    forms::FileRead read = forms::read_plain_file(fd, text, kMaxFileSize);
     ::close(fd);
-    return damage;
+    switch (read) {
+    case forms::FileRead::read:
+        return StoreDamage::none;
+    case forms::FileRead::not_plain:
+        return StoreDamage::file_not_plain;
+    case forms::FileRead::too_big:
+        return StoreDamage::file_too_big;
+    default:
+        return StoreDamage::file_unreadable;
+    }
 }
 
 } // namespace

@@ -44,7 +44,7 @@ RegistryKeys read_registry_file() {
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) return {};
     std::string bytes;
-    bool ok = forms::read_plain_file(fd, bytes, kMaxRegistryFileSize);
+    bool ok = forms::read_plain_file(fd, bytes, kMaxRegistryFileSize) == forms::FileRead::read;
     ::close(fd);
     if (!ok) return {};
     return parse_registry_text(bytes);
