@@ -41,11 +41,16 @@ std::vector<std::string> prompt_lines(const std::string& prompt) {
     return lines;
 }
 
+// One line's size; an empty line is as tall as any other.
+TextSize line_size(const std::string& line) {
+    return Canvas::measure(line.empty() ? " " : line, kFont);
+}
+
 // The size of the prompt's lines set one below the other.
 TextSize measure_lines(const std::vector<std::string>& lines) {
     TextSize all{0, 0};
     for (const std::string& line : lines) {
-        TextSize one = Canvas::measure(line.empty() ? " " : line, kFont);
+        TextSize one = line_size(line);
         all.width = std::max(all.width, one.width);
         all.height += one.height;
     }
@@ -66,7 +71,7 @@ void paint(HWND h, Box& box) {
         int y = 0;
         for (const std::string& line : prompt_lines(box.prompt)) {
             canvas.text(line, kFont, 0, y, 0x000000);
-            y += Canvas::measure(line.empty() ? " " : line, kFont).height;
+            y += line_size(line).height;
         }
     }
 }
