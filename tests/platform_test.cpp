@@ -225,8 +225,13 @@ struct InputLog {
         };
         form.Show();
         box.SetFocus();
-        pump_for(std::chrono::milliseconds(100));
-        EXPECT_EQ(GetFocus(), box.hWnd());
+        // Shown with the focus, and all that the server has said of it handled, before any
+        // input is sent.
+        Display* d = platform::x::display();
+        EXPECT_TRUE(pump_until([&] {
+            XSync(d, False);
+            return XPending(d) == 0 && GetFocus() == box.hWnd();
+        })) << "the box is not shown with the focus";
         heard.clear();
     }
     ~InputLog() {
@@ -252,7 +257,7 @@ TEST(Messages, MovesMergeOnlyWithMovesRightAfterThem) {
     // Everything is waiting before the first move is handled.
     Display* d = platform::x::display();
     ASSERT_TRUE(wait_until([&] { return XEventsQueued(d, QueuedAfterReading) >= 8; }, kPatience));
-    pump_for(std::chrono::milliseconds(100));
+    ASSERT_TRUE(pump_until([&] { return XEventsQueued(d, QueuedAfterReading) == 0; }));
     EXPECT_EQ(log.heard,
               (std::vector<std::string>{"move 10,50", "key 65", "move 30,50", "move 40,50"}));
 }
@@ -286,13 +291,7 @@ TEST_P(KeyCodes, EveryKeyArrivesWithACode) {
     {
         InputLog log;
         client.press_keycode(c.keycode);
-        EXPECT_TRUE(wait_until(
-            [&] {
-                pump_for(std::chrono::milliseconds(10));
-                return !log.heard.empty();
-            },
-            kPatience))
-            << "no key-down";
+        EXPECT_TRUE(pump_until([&] { return !log.heard.empty(); })) << "no key-down";
         EXPECT_EQ(log.heard, std::vector<std::string>{"key " + std::to_string(c.code)});
     }
     client.set_key_symbols(c.keycode, before);
