@@ -9,7 +9,7 @@ packages=(
   libgl-dev libglu1-mesa-dev libgl1-mesa-dri libglx-mesa0
   libjpeg62-turbo-dev libjpeg-turbo-progs
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth x11-utils openbox netpbm
+  xvfb xauth x11-utils openbox icewm netpbm
   fonts-liberation fonts-dejavu-core
 )
 
