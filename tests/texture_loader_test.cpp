@@ -1,11 +1,13 @@
 // Loading the panorama texture inside a running viewer: the image and banner chosen, the
-// texture's content, the temporary file's clean-up next to leftovers and planted links, and
-// the loader's reading and upload of well-formed and broken BMP files.
+// texture's content, the temporary file's clean-up next to leftovers and planted links and
+// when the file's memory cannot be had, and the loader's reading and upload of well-formed
+// and broken BMP files.
 #include "tests/bmp_fixture.h"
 #include "tests/support/process.h"
 #include "tests/viewer_fixture.h"
 
 #include "platform/forms/files.h"
+#include "platform/forms/large_buffer.h"
 #include "viewer/bmp_reader.h"
 #include "viewer/texture_loader.h"
 
@@ -20,6 +22,7 @@
 #include <filesystem>
 #include <ostream>
 #include <sys/stat.h>
+#include <tuple>
 #include <unistd.h>
 #include <utility>
 
@@ -182,7 +185,23 @@ void PrintTo(const LeftoverCase& c, std::ostream* os) {
     *os << c.name;
 }
 
-class TextureReload : public testing::TestWithParam<LeftoverCase> {
+// Whether the memory for the panorama's file can be had.
+struct MemoryCase {
+    const char* name;
+    int refusals; // requests for the file's buffer that fail
+};
+
+const MemoryCase kMemory[] = {{"memory_at_hand", 0}, {"file_buffer_refused", 1}};
+
+void PrintTo(const MemoryCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+constexpr std::size_t kPanoramaBytes = 2048u * 2048 * 3;
+
+using ReloadCase = std::tuple<LeftoverCase, MemoryCase>;
+
+class TextureReload : public testing::TestWithParam<ReloadCase> {
   protected:
     void SetUp() override {
         form_ = &shown_viewer();
@@ -190,6 +209,7 @@ class TextureReload : public testing::TestWithParam<LeftoverCase> {
         old_tmpdir_ = std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "";
     }
     void TearDown() override {
+        forms::refuse_large_allocations_for_testing(0, 0);
         GLuint made = bound_texture();
         glDeleteTextures(1, &made);
         form_->texture_names = original_;
@@ -202,8 +222,10 @@ class TextureReload : public testing::TestWithParam<LeftoverCase> {
     std::string old_tmpdir_;
 };
 
+// Whatever fails on the way, the load runs to its end: nothing leaves it for the set-up
+// error box, the banner shows and the clean-up still runs.
 TEST_P(TextureReload, ReplacesLeftoversKeepsOtherFilesAndNeverWritesThroughALink) {
-    const LeftoverCase& c = GetParam();
+    const auto& [c, memory] = GetParam();
     TempDir scratch;
     const std::string run = scratch.file("run"), outside = scratch.file("outside");
     fs::create_directory(run);
@@ -213,19 +235,30 @@ TEST_P(TextureReload, ReplacesLeftoversKeepsOtherFilesAndNeverWritesThroughALink
     setenv("XDG_RUNTIME_DIR", run.c_str(), 1);
     setenv("TMPDIR", scratch.path().c_str(), 1);
     form_->Foto_Orta_Mesaj.SetVisible(false);
+    forms::refuse_large_allocations_for_testing(memory.refusals, kPanoramaBytes);
 
-    EXPECT_TRUE(form_->LoadGLTextures());
+    bool result = false;
+    EXPECT_NO_THROW(result = form_->LoadGLTextures());
+    EXPECT_TRUE(result);
 
+    const bool loaded = c.texture_loaded && memory.refusals == 0;
     TextureSize size = bound_texture_size();
-    EXPECT_EQ(size.width, c.texture_loaded ? 2048 : 0);
-    EXPECT_EQ(size.height, c.texture_loaded ? 2048 : 0);
+    EXPECT_EQ(size.width, loaded ? 2048 : 0);
+    EXPECT_EQ(size.height, loaded ? 2048 : 0);
+    ASSERT_EQ(form_->texture_names.size(), 1u);
+    EXPECT_EQ(bound_texture(), static_cast<GLuint>(form_->texture_names[0]));
     EXPECT_NE(bound_texture(), static_cast<GLuint>(original_.at(0)));
     EXPECT_TRUE(form_->Foto_Orta_Mesaj.Visible()) << "the banner shows whatever happened";
     c.check(run, outside);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, TextureReload, testing::ValuesIn(kLeftovers),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, TextureReload,
+                         testing::Combine(testing::ValuesIn(kLeftovers),
+                                          testing::ValuesIn(kMemory)),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param).name) + "_" +
+                                    std::get<1>(info.param).name;
+                         });
 
 // --- reading and uploading BMP files of every kind ---
 
@@ -281,15 +314,29 @@ TEST_P(BitmapUpload, TakesPixelsFromOffset54OnlyFromComplete24BitFiles) {
     }
 
     // Read into fresh memory, and into memory in use that holds other bytes: what was there
-    // before never reaches the upload.
-    for (const bool reused : {false, true}) {
-        SCOPED_TRACE(reused ? "into memory in use" : "into fresh memory");
+    // before never reaches the upload. Where more memory cannot be had, no pixels are read.
+    struct Storage {
+        const char* name;
+        std::size_t extra_bytes; // beyond the file's size; none: fresh memory
+        bool in_use;
+        bool refused;
+    };
+    const Storage kStorage[] = {{"fresh memory", 0, false, false},
+                                {"memory in use", 100, true, false},
+                                {"fresh memory that cannot be had", 0, false, true},
+                                {"too little memory in use, and no more", 0, true, true}};
+    for (const Storage& st : kStorage) {
+        SCOPED_TRACE(st.name);
         forms::LargeBuffer storage;
-        if (reused) storage.assign(bytes.size() + 100, 0xEE);
+        if (st.in_use) storage.assign(st.refused ? 1 : bytes.size() + st.extra_bytes, 0xEE);
+        forms::refuse_large_allocations_for_testing(st.refused ? 1 : 0, 1);
         int n = forms::FreeFile();
         forms::OpenForReading(dir.file("in.bmp"), n);
-        viewer::Bitmap bitmap = viewer::read_bitmap(n, std::move(storage));
+        viewer::Bitmap bitmap;
+        EXPECT_NO_THROW(bitmap = viewer::read_bitmap(n, std::move(storage)));
         forms::Close(n);
+        forms::refuse_large_allocations_for_testing(0, 0);
+        const bool uploaded = c.uploaded && !st.refused;
 
         if (c.present) {
             EXPECT_EQ(bitmap.file.bfType, c.layout.signature[0] | c.layout.signature[1] << 8);
@@ -311,7 +358,7 @@ TEST_P(BitmapUpload, TakesPixelsFromOffset54OnlyFromComplete24BitFiles) {
         glBindTexture(GL_TEXTURE_2D, texture);
         viewer::upload_panorama(bitmap);
         TextureSize size = bound_texture_size();
-        if (!c.uploaded) {
+        if (!uploaded) {
             EXPECT_TRUE(bitmap.pixel_data.empty());
             EXPECT_EQ(size.width, 0);
             EXPECT_EQ(size.height, 0);

@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <new>
 #include <type_traits>
 #include <utility>
-#include <vector>
 
 namespace viewer {
 namespace {
@@ -57,10 +57,19 @@ Bitmap read_bitmap(int file_number, forms::LargeBuffer storage) {
 
     const long long length = forms::LOF(file_number);
     if (b.info.biBitCount < 24 && b.info.biClrUsed > 0) {
-        // The colour table is read past and not used; no more than the file holds.
-        std::vector<unsigned char> table(static_cast<std::size_t>(
-            std::clamp(4LL * b.info.biClrUsed, 0LL, std::max(0LL, length - read_so_far))));
-        read_so_far += forms::Get(file_number, table.data(), table.size());
+        // The colour table is read past and not used, a piece at a time so that no memory of
+        // its size is needed; no more than the file holds.
+        long long left =
+            std::clamp(4LL * b.info.biClrUsed, 0LL, std::max(0LL, length - read_so_far));
+        unsigned char piece[4096];
+        while (left > 0) {
+            const std::size_t got =
+                forms::Get(file_number, piece,
+                           static_cast<std::size_t>(std::min<long long>(left, sizeof piece)));
+            if (got == 0) break;
+            left -= static_cast<long long>(got);
+            read_so_far += static_cast<long long>(got);
+        }
     }
     const long long remaining = std::max(0LL, length - read_so_far);
 
@@ -72,7 +81,12 @@ Bitmap read_bitmap(int file_number, forms::LargeBuffer storage) {
     const long long count = stride * b.info.biHeight;
     if (count > std::numeric_limits<std::int32_t>::max() || count > remaining) return b;
     b.pixel_data = std::move(storage); // whatever it holds is read over
-    b.pixel_data.resize(static_cast<std::size_t>(count));
+    try {
+        b.pixel_data.resize(static_cast<std::size_t>(count));
+    } catch (const std::bad_alloc&) {
+        forms::LargeBuffer().swap(b.pixel_data); // no memory for the pixels: none are read
+        return b;
+    }
     if (forms::Get(file_number, b.pixel_data.data(), b.pixel_data.size()) != b.pixel_data.size())
         forms::LargeBuffer().swap(b.pixel_data);
     return b;

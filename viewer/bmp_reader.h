@@ -34,7 +34,8 @@ struct Bitmap {
     BitmapInfoHeader info{};
     // Rows from the bottom of the image up, blue, green, red, each row padded to a multiple
     // of 4 bytes as in the file (the texture upload's default row alignment). Empty unless
-    // the file says 24 bits per pixel, has a positive width and height and holds every byte.
+    // the file says 24 bits per pixel, has a positive width and height and holds every byte,
+    // and the memory for them can be had.
     forms::LargeBuffer pixel_data;
 };
 

@@ -14,6 +14,10 @@ namespace forms {
 void* allocate_large(std::size_t bytes);
 void release_large(void* block, std::size_t bytes) noexcept;
 
+// For tests: the next `count` requests for `min_bytes` or more throw std::bad_alloc, as when
+// the memory cannot be had. Nothing is refused unless a test asks for it.
+void refuse_large_allocations_for_testing(int count, std::size_t min_bytes);
+
 template <typename T> struct LargeAllocator {
     using value_type = T;
 

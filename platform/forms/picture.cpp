@@ -5,6 +5,7 @@
 #include <cstring>
 #include <functional>
 #include <jpeglib.h>
+#include <new>
 #include <stdexcept>
 #include <string>
 
@@ -133,7 +134,11 @@ void StdPicture::decode() const {
         ok = read_ppm(data_, size_, width_, height_, &rgb_);
     } else {
         const std::function<Rows(int, int)> place = [this](int w, int h) {
-            rgb_.resize(static_cast<std::size_t>(w) * h * 3);
+            try {
+                rgb_.resize(static_cast<std::size_t>(w) * h * 3);
+            } catch (const std::bad_alloc&) {
+                return Rows{}; // no memory for the pixels: the decoder lets go of its own
+            }
             return Rows{rgb_.data(), static_cast<std::ptrdiff_t>(w) * 3};
         };
         ok = read_jpeg(data_, size_, width_, height_, JCS_RGB, &place);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <new>
 
 namespace forms {
 namespace {
@@ -50,7 +51,11 @@ bool bmp_image(const StdPicture& picture, LargeBuffer& image) {
 } // namespace
 
 bool SavePicture(const StdPicture& picture, const std::string& path, LargeBuffer& image) {
-    if (!bmp_image(picture, image)) return false; // no file for a picture that fails
+    try {
+        if (!bmp_image(picture, image)) return false; // no file for a picture that fails
+    } catch (const std::bad_alloc&) {
+        return false; // nor when the memory for the file's bytes cannot be had
+    }
     int file_number = FreeFile();
     if (!OpenForWriting(path, file_number)) return false;
     bool saved = Put(file_number, image.data(), image.size());
