@@ -317,18 +317,16 @@ TEST_P(BitmapUpload, TakesPixelsFromOffset54OnlyFromComplete24BitFiles) {
     // before never reaches the upload. Where more memory cannot be had, no pixels are read.
     struct Storage {
         const char* name;
-        std::size_t extra_bytes; // beyond the file's size; none: fresh memory
-        bool in_use;
-        bool refused;
+        std::size_t in_use; // bytes held: 0, more than the file or fewer than its pixels
+        bool refused;       // whether more memory can be had
     };
-    const Storage kStorage[] = {{"fresh memory", 0, false, false},
-                                {"memory in use", 100, true, false},
-                                {"fresh memory that cannot be had", 0, false, true},
-                                {"too little memory in use, and no more", 0, true, true}};
+    const Storage kStorage[] = {{"fresh memory", 0, false},
+                                {"memory in use", bytes.size() + 100, false},
+                                {"fresh memory that cannot be had", 0, true},
+                                {"too little memory in use, and no more", 1, true}};
     for (const Storage& st : kStorage) {
         SCOPED_TRACE(st.name);
-        forms::LargeBuffer storage;
-        if (st.in_use) storage.assign(st.refused ? 1 : bytes.size() + st.extra_bytes, 0xEE);
+        forms::LargeBuffer storage(st.in_use, 0xEE);
         forms::refuse_large_allocations_for_testing(st.refused ? 1 : 0, 1);
         int n = forms::FreeFile();
         forms::OpenForReading(dir.file("in.bmp"), n);
