@@ -1,6 +1,7 @@
 #include "platform/forms/canvas.h"
 
 #include "platform/forms/screen.h"
+#include "platform/win/update_region.h"
 #include "platform/win/visual.h"
 #include "platform/win/window_table.h"
 
@@ -74,6 +75,7 @@ struct Canvas::Impl {
     int depth = 0;
     GC gc = nullptr;
     XftDraw* draw = nullptr;
+    const std::vector<XRectangle>* clip = nullptr; // the exposed part while repainting
 };
 
 Canvas::Canvas(HWND window) : impl_(std::make_unique<Impl>()) {
@@ -90,6 +92,12 @@ Canvas::Canvas(HWND window) : impl_(std::make_unique<Impl>()) {
     impl_->colormap = attrs.colormap;
     impl_->depth = attrs.depth;
     impl_->gc = XCreateGC(d, impl_->window, 0, nullptr);
+    // During a repaint only the exposed part is drawn again: drawing text over its own
+    // anti-aliased edges elsewhere would thicken it.
+    impl_->clip = platform::win::paint_clip(window);
+    if (impl_->clip)
+        XSetClipRectangles(d, impl_->gc, 0, 0, const_cast<XRectangle*>(impl_->clip->data()),
+                           static_cast<int>(impl_->clip->size()), Unsorted);
 }
 
 Canvas::~Canvas() {
@@ -170,8 +178,12 @@ void Canvas::text(const std::string& utf8, const Font& font, int x, int y, std::
     if (!impl_->window || utf8.empty()) return;
     XftFont* f = open_font(font);
     if (!f) return;
-    if (!impl_->draw)
+    if (!impl_->draw) {
         impl_->draw = XftDrawCreate(x::display(), impl_->window, impl_->visual, impl_->colormap);
+        if (impl_->draw && impl_->clip)
+            XftDrawSetClipRectangles(impl_->draw, 0, 0, impl_->clip->data(),
+                                     static_cast<int>(impl_->clip->size()));
+    }
     XRenderColor colour{static_cast<unsigned short>(((rgb >> 16) & 0xFF) * 257),
                         static_cast<unsigned short>(((rgb >> 8) & 0xFF) * 257),
                         static_cast<unsigned short>((rgb & 0xFF) * 257), 0xFFFF};
