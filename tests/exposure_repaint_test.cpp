@@ -36,28 +36,6 @@ const Exposed kCases[] = {
     {"FatalErrorBox", false, "/S", "Fatal Error In Tobrenza Sanal Tur", {60, 18, 40, 20}},
 };
 
-// The window's area once every part of it shows something, and no paint is on its way.
-Image painted(XClient& x, Window w) {
-    auto area = x.geometry(w);
-    EXPECT_TRUE(area);
-    std::vector<Window> parts = x.children(w);
-    if (parts.empty()) parts.push_back(w);
-    Image image;
-    EXPECT_TRUE(wait_until(
-        [&] {
-            image = x.grab(*area);
-            for (Window part : parts) {
-                auto g = x.geometry(part);
-                if (!g) return false;
-                if (image.is_uniform({g->x - area->x, g->y - area->y, g->w, g->h})) return false;
-            }
-            return x.grab(*area).rgb == image.rgb;
-        },
-        kPatience))
-        << "the window was never wholly painted";
-    return image;
-}
-
 long differing_pixels(const Image& a, const Image& b) {
     long differ = 0;
     for (int y = 0; y < a.h; ++y)
@@ -93,7 +71,7 @@ TEST_P(Exposure, RepaintsTheUncoveredPartAsItWasAndLeavesTheRestAlone) {
     ASSERT_TRUE(found) << program.stderr_text();
     Window shown = *found;
     ASSERT_TRUE(x.wait_viewable(shown));
-    const Image before = painted(x, shown);
+    const Image before = x.painted(shown);
     auto area = x.geometry(shown);
     ASSERT_TRUE(area);
     const Rect local = c.cover;

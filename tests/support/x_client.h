@@ -163,6 +163,10 @@ class XClient {
     Image grab(Rect r) { return grab(r.x, r.y, r.w, r.h); }
     Image grab_screen() { return grab(0, 0, screen_width(), screen_height()); }
     RGB mean_colour(Rect r) { return grab(r).mean(); }
+    // The window's area once it and each of its child windows show more than one colour and
+    // two reads in a row agree: a window of parts that has painted them all. Fails the test
+    // (and answers the last read) when that does not come within `timeout`.
+    Image painted(Window w, std::chrono::milliseconds timeout = kPatience);
     // True when every pixel of the current cursor image is fully transparent.
     bool cursor_is_blank();
 
