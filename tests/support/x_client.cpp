@@ -711,6 +711,14 @@ Image XClient::grab(int x, int y, int w, int h) {
     return image;
 }
 
+void XClient::set_dpi(int dpi) {
+    std::string resources = "Xft.dpi:\t" + std::to_string(dpi) + "\n";
+    XChangeProperty(dpy_, root_, XA_RESOURCE_MANAGER, XA_STRING, 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(resources.data()),
+                    static_cast<int>(resources.size()));
+    XSync(dpy_, False);
+}
+
 Image XClient::painted(Window w, std::chrono::milliseconds timeout) {
     Image image;
     auto area = geometry(w);

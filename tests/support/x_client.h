@@ -135,6 +135,8 @@ class XClient {
     std::optional<std::vector<long>> property_cardinals(Window w, const std::string& name);
     // The property's type as an atom name, nullopt if absent.
     std::optional<std::string> property_type(Window w, const std::string& name);
+    // Sets the Xft.dpi resource of the display, which programs read when they connect.
+    void set_dpi(int dpi);
     // The focus window of the screen as the server reports it (may be None or PointerRoot).
     Window focused_window();
     void set_focus(Window w);
