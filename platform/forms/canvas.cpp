@@ -98,7 +98,7 @@ struct Canvas::Impl {
     platform::win::VisualChoice vc;
     GC gc = nullptr;
     XftDraw* draw = nullptr;
-    const std::vector<XRectangle>* clip = nullptr; // the exposed part while repainting
+    std::vector<XRectangle> clip; // the exposed part while repainting; empty: no clip
 };
 
 Canvas::Canvas(HWND window) : impl_(std::make_unique<Impl>()) {
@@ -115,10 +115,11 @@ Canvas::Canvas(HWND window) : impl_(std::make_unique<Impl>()) {
     impl_->gc = XCreateGC(d, impl_->window, 0, nullptr);
     // During a repaint only the exposed part is drawn again: drawing text over its own
     // anti-aliased edges elsewhere would thicken it.
-    impl_->clip = platform::win::paint_clip(window);
-    if (impl_->clip)
-        XSetClipRectangles(d, impl_->gc, 0, 0, const_cast<XRectangle*>(impl_->clip->data()),
-                           static_cast<int>(impl_->clip->size()), Unsorted);
+    if (const std::vector<XRectangle>* exposed = platform::win::paint_clip(window)) {
+        impl_->clip = *exposed;
+        XSetClipRectangles(d, impl_->gc, 0, 0, impl_->clip.data(),
+                           static_cast<int>(impl_->clip.size()), Unsorted);
+    }
 }
 
 Canvas::~Canvas() {
@@ -213,18 +214,18 @@ void Canvas::text(const std::string& utf8, const Font& font, int x, int y, std::
     if (!impl_->draw) {
         impl_->draw =
             XftDrawCreate(x::display(), impl_->window, impl_->vc.visual, impl_->vc.colormap);
-        if (impl_->draw && impl_->clip)
-            XftDrawSetClipRectangles(impl_->draw, 0, 0, impl_->clip->data(),
-                                     static_cast<int>(impl_->clip->size()));
+        if (impl_->draw && !impl_->clip.empty())
+            XftDrawSetClipRectangles(impl_->draw, 0, 0, impl_->clip.data(),
+                                     static_cast<int>(impl_->clip.size()));
     }
     XRenderColor colour{static_cast<unsigned short>(((rgb >> 16) & 0xFF) * 257),
                         static_cast<unsigned short>(((rgb >> 8) & 0xFF) * 257),
                         static_cast<unsigned short>((rgb & 0xFF) * 257), 0xFFFF};
-    XftColor xft{};
-    XftColorAllocValue(x::display(), impl_->vc.visual, impl_->vc.colormap, &colour, &xft);
+    // The pixel is the one every other drawing of this colour uses; a colormap cell stays
+    // taken while the letters drawn with it show.
+    XftColor xft{pixel_of(impl_->vc, rgb), colour};
     XftDrawStringUtf8(impl_->draw, &xft, f, x, y + f->ascent,
                       reinterpret_cast<const FcChar8*>(utf8.data()), static_cast<int>(utf8.size()));
-    XftColorFree(x::display(), impl_->vc.visual, impl_->vc.colormap, &xft);
 }
 
 TextSize Canvas::measure(const std::string& utf8, const Font& font) {
