@@ -5,7 +5,6 @@
 #include "tests/support/x_client.h"
 #include "tests/support/xvfb.h"
 
-#include <X11/Xatom.h>
 #include <X11/Xutil.h>
 
 #include <chrono>
@@ -116,7 +115,7 @@ class PreviewTest : public testing::Test {
         server_.emplace(
             XvfbOptions{.width = 640, .height = 480, .window_manager = size.window_manager});
         x_.emplace(*server_);
-        if (size.dpi) set_resolution(size.dpi);
+        if (size.dpi) x_->set_dpi(size.dpi);
         host_ = x_->create_window(60, 50, size.width, size.height, "preview host");
         x_->fill_window(host_, kHostColour);
         program_.emplace(std::vector<std::string>{"/P", std::to_string(host_)}, server_->env());
@@ -132,15 +131,6 @@ class PreviewTest : public testing::Test {
         auto forms = x_->find_window_by_caption(kCaption);
         ASSERT_EQ(forms.size(), 1u);
         form_ = forms[0];
-    }
-
-    // The resource database of the display, which programs read when they connect.
-    void set_resolution(int dpi) {
-        std::string resources = "Xft.dpi:\t" + std::to_string(dpi) + "\n";
-        XChangeProperty(x_->display(), x_->root(), XA_RESOURCE_MANAGER, XA_STRING, 8,
-                        PropModeReplace, reinterpret_cast<const unsigned char*>(resources.data()),
-                        static_cast<int>(resources.size()));
-        x_->sync();
     }
 
     // The host's client area as it is on the screen, once the panel has painted its lines.
@@ -232,13 +222,14 @@ TEST_P(PanelAtResolution, CoversTheHostExactlyWithTheLinesInPlace) {
     ASSERT_TRUE(area);
     // Once painted, the host's area stays the same from one look to the next.
     Image image, again;
-    wait_until(
+    ASSERT_TRUE(wait_until(
         [&] {
             image = x_->grab(*area);
             again = x_->grab(*area);
             return image.rgb == again.rgb && extent(image, image.bounds(), is_white_text);
         },
-        3000ms);
+        kPatience))
+        << "the panel never showed its text";
     EXPECT_EQ(image.count_unlike(image.bounds(), kHostColour, 40),
               static_cast<long>(image.w) * image.h)
         << "the host shows through the panel";

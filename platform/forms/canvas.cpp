@@ -1,6 +1,7 @@
 #include "platform/forms/canvas.h"
 
 #include "platform/forms/screen.h"
+#include "platform/win/update_region.h"
 #include "platform/win/visual.h"
 #include "platform/win/window_table.h"
 
@@ -19,21 +20,25 @@ namespace {
 using platform::win::pixel_of;
 namespace x = platform::x;
 
-XftFont* open_font(const Font& font) {
-    static std::map<std::tuple<std::string, float, bool, bool, int>, XftFont*> cache;
-    auto key = std::make_tuple(font.name, font.size_pt, font.bold, font.italic, font.charset);
+// A face for drawing on windows whose pixels hold their colour, composited by the server;
+// for windows whose pixels name colormap cells (`indexed`), drawn by Xft itself: there the
+// server's compositing paints the text's whole box black.
+XftFont* open_font(const Font& font, bool indexed = false) {
+    static std::map<std::tuple<std::string, float, bool, bool, int, bool>, XftFont*> cache;
+    auto key =
+        std::make_tuple(font.name, font.size_pt, font.bold, font.italic, font.charset, indexed);
     auto it = cache.find(key);
     if (it != cache.end()) return it->second;
     double pixels = font.size_pt * Screen.logical_dpi() / 72.0;
     // The Turkish character set asks for a face that holds the Turkish letters; with no
     // language the list of properties ends before it.
     const char* lang_key = font.charset == kTurkishCharset ? FC_LANG : nullptr;
-    XftFont* f =
-        XftFontOpen(x::display(), x::screen(), XFT_FAMILY, XftTypeString, font.name.c_str(),
-                    XFT_PIXEL_SIZE, XftTypeDouble, pixels, XFT_WEIGHT, XftTypeInteger,
-                    font.bold ? XFT_WEIGHT_BOLD : XFT_WEIGHT_MEDIUM, XFT_SLANT, XftTypeInteger,
-                    font.italic ? XFT_SLANT_ITALIC : XFT_SLANT_ROMAN, XFT_ANTIALIAS, XftTypeBool,
-                    True, lang_key, XftTypeString, "tr", nullptr);
+    XftFont* f = XftFontOpen(
+        x::display(), x::screen(), XFT_FAMILY, XftTypeString, font.name.c_str(), XFT_PIXEL_SIZE,
+        XftTypeDouble, pixels, XFT_WEIGHT, XftTypeInteger,
+        font.bold ? XFT_WEIGHT_BOLD : XFT_WEIGHT_MEDIUM, XFT_SLANT, XftTypeInteger,
+        font.italic ? XFT_SLANT_ITALIC : XFT_SLANT_ROMAN, XFT_ANTIALIAS, XftTypeBool, True,
+        XFT_RENDER, XftTypeBool, indexed ? False : True, lang_key, XftTypeString, "tr", nullptr);
     cache.emplace(key, f);
     return f;
 }
@@ -46,12 +51,12 @@ struct ChannelShares {
     std::array<unsigned long, 256> blue;
 };
 
-ChannelShares make_shares(Visual* visual) {
+ChannelShares make_shares(const platform::win::VisualChoice& vc) {
     ChannelShares shares;
     for (std::uint32_t value = 0; value < 256; ++value) {
-        shares.red[value] = pixel_of(visual, value << 16);
-        shares.green[value] = pixel_of(visual, value << 8);
-        shares.blue[value] = pixel_of(visual, value);
+        shares.red[value] = pixel_of(vc, value << 16);
+        shares.green[value] = pixel_of(vc, value << 8);
+        shares.blue[value] = pixel_of(vc, value);
     }
     return shares;
 }
@@ -65,15 +70,35 @@ void put_row(const ChannelShares& shares, const std::uint8_t* src, int width, ch
     }
 }
 
+// Pixels of a screen whose pixels name the cells of a colormap: a picture's colours go to
+// the nearest of six levels a channel, 216 colours at most, each cell taken when first used.
+class ColourCube {
+  public:
+    explicit ColourCube(const platform::win::VisualChoice& vc) : vc_(vc) { cells_.fill(kNone); }
+    unsigned long pixel(const std::uint8_t* rgb) {
+        int r = level(rgb[0]), g = level(rgb[1]), b = level(rgb[2]);
+        unsigned long& cell = cells_[static_cast<std::size_t>((r * 6 + g) * 6 + b)];
+        if (cell == kNone)
+            cell =
+                pixel_of(vc_, static_cast<std::uint32_t>((r * 51) << 16 | (g * 51) << 8 | b * 51));
+        return cell;
+    }
+
+  private:
+    static int level(std::uint8_t v) { return (v * 5 + 127) / 255; }
+    static constexpr unsigned long kNone = ~0UL;
+    platform::win::VisualChoice vc_;
+    std::array<unsigned long, 216> cells_;
+};
+
 } // namespace
 
 struct Canvas::Impl {
     Window window = 0;
-    Visual* visual = nullptr;
-    Colormap colormap = 0;
-    int depth = 0;
+    platform::win::VisualChoice vc;
     GC gc = nullptr;
     XftDraw* draw = nullptr;
+    std::vector<XRectangle> clip; // the exposed part while repainting; empty: no clip
 };
 
 Canvas::Canvas(HWND window) : impl_(std::make_unique<Impl>()) {
@@ -86,10 +111,15 @@ Canvas::Canvas(HWND window) : impl_(std::make_unique<Impl>()) {
         impl_->window = 0;
         return;
     }
-    impl_->visual = attrs.visual;
-    impl_->colormap = attrs.colormap;
-    impl_->depth = attrs.depth;
+    impl_->vc = {attrs.visual, attrs.depth, attrs.colormap};
     impl_->gc = XCreateGC(d, impl_->window, 0, nullptr);
+    // During a repaint only the exposed part is drawn again: drawing text over its own
+    // anti-aliased edges elsewhere would thicken it.
+    if (const std::vector<XRectangle>* exposed = platform::win::paint_clip(window)) {
+        impl_->clip = *exposed;
+        XSetClipRectangles(d, impl_->gc, 0, 0, impl_->clip.data(),
+                           static_cast<int>(impl_->clip.size()), Unsorted);
+    }
 }
 
 Canvas::~Canvas() {
@@ -99,19 +129,19 @@ Canvas::~Canvas() {
 
 void Canvas::fill(int x, int y, int width, int height, std::uint32_t rgb) {
     if (!impl_->window || width <= 0 || height <= 0) return;
-    XSetForeground(x::display(), impl_->gc, pixel_of(impl_->visual, rgb));
+    XSetForeground(x::display(), impl_->gc, pixel_of(impl_->vc, rgb));
     XFillRectangle(x::display(), impl_->window, impl_->gc, x, y, width, height);
 }
 
 void Canvas::ellipse(int x, int y, int width, int height, std::uint32_t rgb) {
     if (!impl_->window) return;
-    XSetForeground(x::display(), impl_->gc, pixel_of(impl_->visual, rgb));
+    XSetForeground(x::display(), impl_->gc, pixel_of(impl_->vc, rgb));
     XFillArc(x::display(), impl_->window, impl_->gc, x, y, width, height, 0, 360 * 64);
 }
 
 void Canvas::line(int x1, int y1, int x2, int y2, int thickness, std::uint32_t rgb) {
     if (!impl_->window) return;
-    XSetForeground(x::display(), impl_->gc, pixel_of(impl_->visual, rgb));
+    XSetForeground(x::display(), impl_->gc, pixel_of(impl_->vc, rgb));
     XSetLineAttributes(x::display(), impl_->gc, thickness, LineSolid, CapRound, JoinRound);
     XDrawLine(x::display(), impl_->window, impl_->gc, x1, y1, x2, y2);
 }
@@ -134,31 +164,42 @@ void Canvas::picture(const StdPicture& picture, int x, int y, int clip_width, in
     int h = std::min(picture.height(), clip_height);
     if (w <= 0 || h <= 0) return;
     // Xlib picks the bits per pixel of the window's depth and the length of a row.
-    XImage* image =
-        XCreateImage(x::display(), impl_->visual, impl_->depth, ZPixmap, 0, nullptr, w, h, 32, 0);
+    XImage* image = XCreateImage(x::display(), impl_->vc.visual, impl_->vc.depth, ZPixmap, 0,
+                                 nullptr, w, h, 32, 0);
     if (!image) return;
     std::vector<char> data(static_cast<std::size_t>(image->bytes_per_line) * h);
     image->data = data.data();
     image->byte_order = LSBFirst; // the order put_row writes; Xlib converts for the server
-    const ChannelShares shares = make_shares(impl_->visual);
     const auto& rgb = picture.rgb();
-    for (int row = 0; row < h; ++row) {
-        const std::uint8_t* src = rgb.data() + static_cast<std::size_t>(row) * picture.width() * 3;
-        char* dst = data.data() + static_cast<std::size_t>(row) * image->bytes_per_line;
-        switch (image->bits_per_pixel) {
-        case 32:
-            put_row<4>(shares, src, w, dst);
-            break;
-        case 24:
-            put_row<3>(shares, src, w, dst);
-            break;
-        case 16:
-            put_row<2>(shares, src, w, dst);
-            break;
-        default: // depths of under 16 bits are left to Xlib
-            for (int col = 0; col < w; ++col, src += 3)
-                XPutPixel(image, col, row,
-                          shares.red[src[0]] | shares.green[src[1]] | shares.blue[src[2]]);
+    auto source_row = [&](int row) {
+        return rgb.data() + static_cast<std::size_t>(row) * picture.width() * 3;
+    };
+    if (!platform::win::holds_colour(impl_->vc.visual)) {
+        ColourCube cube(impl_->vc);
+        for (int row = 0; row < h; ++row) {
+            const std::uint8_t* src = source_row(row);
+            for (int col = 0; col < w; ++col, src += 3) XPutPixel(image, col, row, cube.pixel(src));
+        }
+    } else {
+        const ChannelShares shares = make_shares(impl_->vc);
+        for (int row = 0; row < h; ++row) {
+            const std::uint8_t* src = source_row(row);
+            char* dst = data.data() + static_cast<std::size_t>(row) * image->bytes_per_line;
+            switch (image->bits_per_pixel) {
+            case 32:
+                put_row<4>(shares, src, w, dst);
+                break;
+            case 24:
+                put_row<3>(shares, src, w, dst);
+                break;
+            case 16:
+                put_row<2>(shares, src, w, dst);
+                break;
+            default: // depths of under 16 bits are left to Xlib
+                for (int col = 0; col < w; ++col, src += 3)
+                    XPutPixel(image, col, row,
+                              shares.red[src[0]] | shares.green[src[1]] | shares.blue[src[2]]);
+            }
         }
     }
     XPutImage(x::display(), impl_->window, impl_->gc, image, 0, 0, x, y, w, h);
@@ -168,18 +209,23 @@ void Canvas::picture(const StdPicture& picture, int x, int y, int clip_width, in
 
 void Canvas::text(const std::string& utf8, const Font& font, int x, int y, std::uint32_t rgb) {
     if (!impl_->window || utf8.empty()) return;
-    XftFont* f = open_font(font);
+    XftFont* f = open_font(font, !platform::win::holds_colour(impl_->vc.visual));
     if (!f) return;
-    if (!impl_->draw)
-        impl_->draw = XftDrawCreate(x::display(), impl_->window, impl_->visual, impl_->colormap);
+    if (!impl_->draw) {
+        impl_->draw =
+            XftDrawCreate(x::display(), impl_->window, impl_->vc.visual, impl_->vc.colormap);
+        if (impl_->draw && !impl_->clip.empty())
+            XftDrawSetClipRectangles(impl_->draw, 0, 0, impl_->clip.data(),
+                                     static_cast<int>(impl_->clip.size()));
+    }
     XRenderColor colour{static_cast<unsigned short>(((rgb >> 16) & 0xFF) * 257),
                         static_cast<unsigned short>(((rgb >> 8) & 0xFF) * 257),
                         static_cast<unsigned short>((rgb & 0xFF) * 257), 0xFFFF};
-    XftColor xft{};
-    XftColorAllocValue(x::display(), impl_->visual, impl_->colormap, &colour, &xft);
+    // The pixel is the one every other drawing of this colour uses; a colormap cell stays
+    // taken while the letters drawn with it show.
+    XftColor xft{pixel_of(impl_->vc, rgb), colour};
     XftDrawStringUtf8(impl_->draw, &xft, f, x, y + f->ascent,
                       reinterpret_cast<const FcChar8*>(utf8.data()), static_cast<int>(utf8.size()));
-    XftColorFree(x::display(), impl_->visual, impl_->colormap, &xft);
 }
 
 TextSize Canvas::measure(const std::string& utf8, const Font& font) {

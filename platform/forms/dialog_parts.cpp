@@ -1,8 +1,11 @@
 #include "platform/forms/dialog_parts.h"
 
-#include "platform/forms/canvas.h"
+#include "platform/forms/screen.h"
 #include "platform/win/user32.h"
 #include "platform/win/window.h"
+
+#include <algorithm>
+#include <cmath>
 
 namespace forms {
 
@@ -22,6 +25,20 @@ HWND dialog_part(HWND parent, int x, int y, int width, int height, const std::st
     platform::win::set_class(part, kind);
     platform::win::show_window(part, true);
     return part;
+}
+
+int dialog_length(int pixels_at_96_dpi) {
+    return static_cast<int>(std::lround(pixels_at_96_dpi * Screen.logical_dpi() / 96.0));
+}
+
+TextSize push_button_size(std::initializer_list<std::string> captions, const Font& font) {
+    TextSize size{dialog_length(88), dialog_length(26)};
+    for (const std::string& caption : captions) {
+        TextSize text = Canvas::measure(caption, font);
+        size.width = std::max(size.width, text.width + dialog_length(24));
+        size.height = std::max(size.height, text.height + dialog_length(8));
+    }
+    return size;
 }
 
 void paint_push_button(HWND button, const std::string& caption, const Font& font) {

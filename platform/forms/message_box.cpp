@@ -64,9 +64,13 @@ void paint(HWND h, Box& box) {
     }
     Canvas canvas(h);
     if (h == box.icon) {
-        canvas.ellipse(0, 0, 32, 32, 0xC42B1C);
-        canvas.line(10, 10, 22, 22, 3, 0xFFFFFF);
-        canvas.line(22, 10, 10, 22, 3, 0xFFFFFF);
+        // A white cross on a red disc, drawn for a 32-pixel icon and scaled to the icon's size.
+        RECT r{};
+        GetClientRect(h, &r);
+        auto at = [&r](int pixels_of_32) { return (r.right * pixels_of_32 + 16) / 32; };
+        canvas.ellipse(0, 0, r.right, r.bottom, 0xC42B1C);
+        canvas.line(at(10), at(10), at(22), at(22), at(3), 0xFFFFFF);
+        canvas.line(at(22), at(10), at(10), at(22), at(3), 0xFFFFFF);
     } else if (h == box.text) {
         int y = 0;
         for (const std::string& line : prompt_lines(box.prompt)) {
@@ -108,9 +112,13 @@ int MsgBox(const std::string& prompt, int style, const std::string& title) {
     box.prompt = prompt;
     bool stop_icon = (style & 0x70) == vbCritical;
     TextSize text = measure_lines(prompt_lines(prompt));
-    int icon_space = stop_icon ? 52 : 0;
-    int width = std::max(220, 20 + icon_space + text.width + 24);
-    int height = 20 + std::max(text.height, stop_icon ? 32 : 0) + 20 + 26 + 14;
+    TextSize button = push_button_size({"OK"}, kFont);
+    const int margin = dialog_length(20), icon = dialog_length(32);
+    int icon_space = stop_icon ? icon + dialog_length(20) : 0;
+    int width = std::max({dialog_length(220), margin + icon_space + text.width + dialog_length(24),
+                          2 * margin + button.width});
+    int height = margin + std::max(text.height, stop_icon ? icon : 0) + dialog_length(20) +
+                 button.height + dialog_length(14);
 
     HWND had_focus = GetFocus();
     platform::win::WindowSpec spec;
@@ -124,11 +132,12 @@ int MsgBox(const std::string& prompt, int style, const std::string& title) {
     spec.owner = &box;
     box.frame = platform::win::create_window(spec);
     platform::win::set_fixed_size(box.frame);
-    if (stop_icon) box.icon = child(box, 20, 20, 32, 32, "", "StopIcon");
-    int text_top = 20 + (stop_icon ? std::max(0, (32 - text.height) / 2) : 0);
-    box.text = child(box, 20 + icon_space, text_top, text.width + 4, text.height, prompt.c_str(),
-                     "Static");
-    box.button = child(box, (width - 88) / 2, height - 14 - 26, 88, 26, "OK", "Button");
+    if (stop_icon) box.icon = child(box, margin, margin, icon, icon, "", "StopIcon");
+    int text_top = margin + (stop_icon ? std::max(0, (icon - text.height) / 2) : 0);
+    box.text = child(box, margin + icon_space, text_top, text.width + dialog_length(4), text.height,
+                     prompt.c_str(), "Static");
+    box.button = child(box, (width - button.width) / 2, height - dialog_length(14) - button.height,
+                       button.width, button.height, "OK", "Button");
     platform::win::show_window(box.frame, true);
     platform::win::raise_window(box.frame);
 

@@ -14,12 +14,12 @@ namespace platform::services {
 namespace {
 
 const forms::Font kFont{"Sans", 9.0f, false, false, forms::kTurkishCharset};
+// The layout's lengths in pixels at 96 dpi; the dialog grows with its texts at other
+// resolutions.
 constexpr int kMargin = 16;
 constexpr int kEditWidth = 200;
 constexpr int kEditHeight = 24;
-constexpr int kRowHeight = 34;
-constexpr int kButtonWidth = 88;
-constexpr int kButtonHeight = 26;
+constexpr int kRowGap = 10;
 constexpr int kTextIndent = 6;
 
 // Like the message box, the dialog's parts are child windows that bear their texts as
@@ -46,13 +46,14 @@ void paint_edit(HWND h, const Dialog& d, std::size_t i) {
     canvas.sunken_border(0, 0, r.right, r.bottom, 2);
     // An asterisk for each character, as many as fit.
     forms::TextSize star = forms::Canvas::measure("*", kFont);
-    int fit = std::max(0, (r.right - 2 * kTextIndent) / std::max(1, star.width));
+    const int indent = forms::dialog_length(kTextIndent);
+    int fit = std::max(0, (r.right - 2 * indent) / std::max(1, star.width));
     std::string mask(std::min(d.fields[i].text->length(), static_cast<std::size_t>(fit)), '*');
     int top = (r.bottom - star.height) / 2;
-    canvas.text(mask, kFont, kTextIndent, top, 0x000000);
+    canvas.text(mask, kFont, indent, top, 0x000000);
     if (i == d.current) // the caret
-        canvas.fill(kTextIndent + static_cast<int>(mask.size()) * star.width + 1, top, 1,
-                    star.height, 0x000000);
+        canvas.fill(indent + static_cast<int>(mask.size()) * star.width + 1, top, 1, star.height,
+                    0x000000);
 }
 
 void paint(HWND h, const Dialog& d) {
@@ -176,12 +177,19 @@ void set_owner(HWND frame, HWND owner) {
 }
 
 void lay_out(Dialog& d, const std::string& caption, HWND owner) {
+    using forms::dialog_length;
+    const int margin = dialog_length(kMargin), gap = dialog_length(12);
+    const int text_height = forms::Canvas::measure("Ay", kFont).height;
+    const int edit_width = dialog_length(kEditWidth);
+    const int edit_height = std::max(dialog_length(kEditHeight), text_height + dialog_length(8));
+    const int row_height = edit_height + dialog_length(kRowGap);
+    const forms::TextSize button = forms::push_button_size({"Tamam", "İptal"}, kFont);
     int label_width = 0;
     for (const PasswordField& f : d.fields)
         label_width = std::max(label_width, forms::Canvas::measure(f.label, kFont).width);
     int rows = static_cast<int>(d.fields.size());
-    int width = 2 * kMargin + label_width + 12 + kEditWidth;
-    int height = kMargin + rows * kRowHeight + 6 + kButtonHeight + kMargin;
+    int width = 2 * margin + label_width + gap + edit_width;
+    int height = margin + rows * row_height + dialog_length(6) + button.height + margin;
 
     d.frame = dialog_frame(d, (forms::Screen.pixel_width() - width) / 2,
                            (forms::Screen.pixel_height() - height) / 2, width, height, caption);
@@ -190,20 +198,19 @@ void lay_out(Dialog& d, const std::string& caption, HWND owner) {
     win::keep_exact_place(d.frame);
     set_owner(d.frame, owner);
 
-    int text_height = forms::Canvas::measure("Ay", kFont).height;
     for (int i = 0; i < rows; ++i) {
-        int top = kMargin + i * kRowHeight;
+        int top = margin + i * row_height;
         const std::string& label = d.fields[static_cast<std::size_t>(i)].label;
-        d.labels.push_back(child(d, kMargin, top + (kEditHeight - text_height) / 2, label_width + 4,
-                                 text_height, label, "Static"));
+        d.labels.push_back(child(d, margin, top + (edit_height - text_height) / 2,
+                                 label_width + dialog_length(4), text_height, label, "Static"));
         d.edits.push_back(
-            child(d, kMargin + label_width + 12, top, kEditWidth, kEditHeight, "", "Edit"));
+            child(d, margin + label_width + gap, top, edit_width, edit_height, "", "Edit"));
     }
-    int button_top = height - kMargin - kButtonHeight;
-    int cancel_left = width - kMargin - kButtonWidth;
-    d.ok = child(d, cancel_left - 8 - kButtonWidth, button_top, kButtonWidth, kButtonHeight,
-                 "Tamam", "Button");
-    d.cancel = child(d, cancel_left, button_top, kButtonWidth, kButtonHeight, "İptal", "Button");
+    int button_top = height - margin - button.height;
+    int cancel_left = width - margin - button.width;
+    d.ok = child(d, cancel_left - dialog_length(8) - button.width, button_top, button.width,
+                 button.height, "Tamam", "Button");
+    d.cancel = child(d, cancel_left, button_top, button.width, button.height, "İptal", "Button");
 }
 
 } // namespace

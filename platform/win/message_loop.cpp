@@ -1,6 +1,7 @@
 #include "platform/win/message_loop.h"
 
 #include "platform/win/timers.h"
+#include "platform/win/update_region.h"
 #include "platform/win/user32.h"
 #include "platform/win/window.h"
 #include "platform/win/window_table.h"
@@ -125,14 +126,18 @@ void translate(XEvent& e) {
                          point_param(e.xbutton.x, e.xbutton.y));
         return;
     case Expose: {
+        add_to_update_region(h, e.xexpose);
         if (e.xexpose.count != 0) return;
         WindowRecord* r = find_record(h);
         // A top-level window that could not take the focus when mapped takes it now.
         if (r && r->top_level && !r->took_focus) on_top_level_mapped(h);
         // A whole frame put on the window after the damage was done (as when a window is
         // drawn as it is first shown) has repainted it already: nothing is left to paint.
-        if (r && e.xexpose.serial < r->frame_shown_at) return;
-        send_message(h, WM_PAINT, 0, 0);
+        if (r && e.xexpose.serial < r->frame_shown_at) {
+            discard_update_region(h);
+            return;
+        }
+        paint_update_region(h);
         return;
     }
     case ConfigureNotify: {

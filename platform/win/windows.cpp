@@ -148,7 +148,7 @@ HWND create_window(const WindowSpec& spec) {
     attrs.colormap = vc.colormap;
     attrs.border_pixel = 0;
     if (spec.background) {
-        attrs.background_pixel = pixel_of(vc.visual, *spec.background);
+        attrs.background_pixel = pixel_of(vc, *spec.background);
         mask |= CWBackPixel;
     } else {
         attrs.background_pixmap = None;

@@ -202,6 +202,21 @@ unsigned long pixel_value(RGB c, const Visual* v) {
     return place(c.r, v->red_mask) | place(c.g, v->green_mask) | place(c.b, v->blue_mask);
 }
 
+// The colours of the default colormap's cells, for a visual whose pixels index them (an
+// 8-bit screen); empty for a visual whose pixels hold their colour.
+std::vector<RGB> colormap_colours(Display* d, Visual* v) {
+    if (v->c_class == TrueColor || v->c_class == DirectColor) return {};
+    std::vector<XColor> cells(static_cast<size_t>(v->map_entries));
+    for (size_t i = 0; i < cells.size(); ++i) cells[i].pixel = i;
+    XQueryColors(d, DefaultColormap(d, DefaultScreen(d)), cells.data(),
+                 static_cast<int>(cells.size()));
+    std::vector<RGB> colours;
+    for (const XColor& c : cells)
+        colours.push_back({static_cast<uint8_t>(c.red >> 8), static_cast<uint8_t>(c.green >> 8),
+                           static_cast<uint8_t>(c.blue >> 8)});
+    return colours;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -655,7 +670,8 @@ Image XClient::grab(int x, int y, int w, int h) {
     XImage* xi = XGetImage(dpy_, root_, x, y, static_cast<unsigned>(w), static_cast<unsigned>(h),
                            AllPlanes, ZPixmap);
     if (xi == nullptr) throw std::runtime_error("XGetImage failed");
-    const Visual* visual = DefaultVisual(dpy_, DefaultScreen(dpy_));
+    Visual* visual = DefaultVisual(dpy_, DefaultScreen(dpy_));
+    const std::vector<RGB> palette = colormap_colours(dpy_, visual);
     unsigned long rm = xi->red_mask ? xi->red_mask : visual->red_mask;
     unsigned long gm = xi->green_mask ? xi->green_mask : visual->green_mask;
     unsigned long bm = xi->blue_mask ? xi->blue_mask : visual->blue_mask;
@@ -679,12 +695,51 @@ Image XClient::grab(int x, int y, int w, int h) {
                 p = XGetPixel(xi, col, row);
             }
             uint8_t* out = &image.rgb[(static_cast<size_t>(row) * w + col) * 3];
+            if (!palette.empty()) {
+                RGB c = p < palette.size() ? palette[p] : RGB{};
+                out[0] = c.r;
+                out[1] = c.g;
+                out[2] = c.b;
+                continue;
+            }
             out[0] = channel(p, rm);
             out[1] = channel(p, gm);
             out[2] = channel(p, bm);
         }
     }
     XDestroyImage(xi);
+    return image;
+}
+
+void XClient::set_dpi(int dpi) {
+    std::string resources = "Xft.dpi:\t" + std::to_string(dpi) + "\n";
+    XChangeProperty(dpy_, root_, XA_RESOURCE_MANAGER, XA_STRING, 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(resources.data()),
+                    static_cast<int>(resources.size()));
+    XSync(dpy_, False);
+}
+
+Image XClient::painted(Window w, std::chrono::milliseconds timeout) {
+    Image image;
+    auto area = geometry(w);
+    if (!area) {
+        ADD_FAILURE() << "window " << w << " is gone";
+        return image;
+    }
+    std::vector<Window> parts = children(w);
+    parts.push_back(w);
+    bool done = wait_until(
+        [&] {
+            image = grab(*area);
+            for (Window part : parts) {
+                auto g = geometry(part);
+                if (!g || image.is_uniform({g->x - area->x, g->y - area->y, g->w, g->h}))
+                    return false;
+            }
+            return grab(*area).rgb == image.rgb;
+        },
+        timeout);
+    EXPECT_TRUE(done) << "window " << w << " or a part of it shows one colour only";
     return image;
 }
 
@@ -790,7 +845,17 @@ void XClient::move_window(Window w, int x, int y) {
 }
 
 void XClient::fill_window(Window w, RGB c) {
-    XSetWindowBackground(dpy_, w, pixel_value(c, DefaultVisual(dpy_, DefaultScreen(dpy_))));
+    Visual* visual = DefaultVisual(dpy_, DefaultScreen(dpy_));
+    unsigned long pixel = pixel_value(c, visual);
+    if (!colormap_colours(dpy_, visual).empty()) {
+        XColor colour{};
+        colour.red = static_cast<unsigned short>(c.r * 257);
+        colour.green = static_cast<unsigned short>(c.g * 257);
+        colour.blue = static_cast<unsigned short>(c.b * 257);
+        if (XAllocColor(dpy_, DefaultColormap(dpy_, DefaultScreen(dpy_)), &colour))
+            pixel = colour.pixel;
+    }
+    XSetWindowBackground(dpy_, w, pixel);
     XClearWindow(dpy_, w);
     XSync(dpy_, False);
 }

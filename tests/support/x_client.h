@@ -135,6 +135,8 @@ class XClient {
     std::optional<std::vector<long>> property_cardinals(Window w, const std::string& name);
     // The property's type as an atom name, nullopt if absent.
     std::optional<std::string> property_type(Window w, const std::string& name);
+    // Sets the Xft.dpi resource of the display, which programs read when they connect.
+    void set_dpi(int dpi);
     // The focus window of the screen as the server reports it (may be None or PointerRoot).
     Window focused_window();
     void set_focus(Window w);
@@ -163,6 +165,10 @@ class XClient {
     Image grab(Rect r) { return grab(r.x, r.y, r.w, r.h); }
     Image grab_screen() { return grab(0, 0, screen_width(), screen_height()); }
     RGB mean_colour(Rect r) { return grab(r).mean(); }
+    // The window's area once it and each of its child windows show more than one colour and
+    // two reads in a row agree: a window of parts that has painted them all. Fails the test
+    // (and answers the last read) when that does not come within `timeout`.
+    Image painted(Window w, std::chrono::milliseconds timeout = kPatience);
     // True when every pixel of the current cursor image is fully transparent.
     bool cursor_is_blank();
 

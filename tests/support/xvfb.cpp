@@ -57,7 +57,8 @@ XvfbServer::XvfbServer(XvfbOptions options) : options_(options) {
                   "3",
                   "-screen",
                   "0",
-                  std::to_string(options_.width) + "x" + std::to_string(options_.height) + "x24",
+                  std::to_string(options_.width) + "x" + std::to_string(options_.height) + "x" +
+                      std::to_string(options_.depth),
                   "-nolisten",
                   "tcp",
                   "-noreset",

@@ -20,9 +20,10 @@ struct XvfbOptions {
     // each keycode with its symbols, unshifted first.
     std::vector<std::pair<unsigned, std::vector<unsigned long>>> key_symbols{};
     std::chrono::milliseconds start_timeout = kPatience;
+    int depth = 24; // bits per pixel of the screen; 8 gives a screen of indexed colours
 };
 
-// Starts Xvfb on a display number it picks itself (-displayfd), 24-bit depth, no TCP, and
+// Starts Xvfb on a display number it picks itself (-displayfd), of the options' depth, no TCP, and
 // waits until it accepts connections; throws std::runtime_error with Xvfb's output otherwise.
 // The destructor ends openbox and Xvfb (SIGTERM, SIGKILL after a bound); both also die when
 // the creating thread dies. Each server comes with a private runtime folder for the programs
