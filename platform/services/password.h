@@ -21,6 +21,7 @@ inline constexpr DWORD ERROR_FILE_CORRUPT = 1392;
 DWORD PwdChangePasswordA(const char* provider, HWND owner, DWORD reserved1, DWORD reserved2);
 
 // TRUE at once when no screen-saver password is set. Otherwise asks for it in a dialog owned
-// by `owner`: TRUE when the one typed matches, FALSE when it does not or the user cancelled.
+// by `owner`: TRUE when the one typed matches the password stored when it is confirmed, FALSE
+// when it does not or the user cancelled.
 // A store that cannot be trusted is a password set that nothing matches: FALSE.
 BOOL VerifyScreenSavePwd(HWND owner);

@@ -72,9 +72,10 @@ DWORD PwdChangePasswordA(const char* provider, HWND owner, DWORD, DWORD) {
 }
 
 BOOL VerifyScreenSavePwd(HWND owner) {
-    StoredPassword stored = StoredPassword::read();
-    if (!stored.is_set()) return TRUE;
+    if (!StoredPassword::read().is_set()) return TRUE;
     SecretText typed;
     bool ok = ask_passwords("Parola", owner, {{"Parola:", &typed}}, [] { return true; });
-    return ok && stored.matches(typed) ? TRUE : FALSE;
+    // Against the store as it is once typed: a password changed meanwhile, or a store damaged
+    // meanwhile, counts, not the one read when the dialog opened.
+    return ok && StoredPassword::read().matches(typed) ? TRUE : FALSE;
 }
