@@ -1,11 +1,7 @@
 // The password change (/A), end to end: the dialog as the user sees it, what it stores, its
 // error boxes, cancelling, and the window that owns it.
 #include "platform/services/password_hash.h"
-#include "tests/password_fixture.h"
-#include "tests/support/x_client.h"
-#include "tests/support/xvfb.h"
-
-#include <X11/keysym.h>
+#include "tests/password_dialog_fixture.h"
 
 #include <filesystem>
 #include <fstream>
@@ -16,96 +12,6 @@ namespace fs = std::filesystem;
 using platform::services::StoredPassword;
 
 namespace {
-
-const std::string kCaption = "Parola Değiştir";
-const std::string kBoxTitle = "Tobrenza Sanal Tur";
-
-class PasswordDialogTest : public testing::Test {
-  protected:
-    explicit PasswordDialogTest(bool window_manager)
-        : server_(XvfbOptions{.width = 1280, .height = 1024, .window_manager = window_manager}),
-          x_(server_) {}
-
-    // Starts /A with the given text after the switch and waits until the dialog shows and
-    // holds the focus.
-    void open(const std::string& owner = "") {
-        start(owner);
-        auto found = x_.wait_for_window(kCaption, kPatience);
-        ASSERT_EQ(found.size(), 1u) << run_->stderr_text();
-        dialog_ = found[0];
-        ASSERT_TRUE(x_.wait_viewable(dialog_));
-        ASSERT_TRUE(focus_comes_to(dialog_));
-    }
-
-    // Starts /A with the given text after the switch.
-    void start(const std::string& owner = "") {
-        Env env = server_.env();
-        env["HOME"] = config_.home.path();
-        std::vector<std::string> args{"/A"};
-        if (!owner.empty()) args.push_back(owner);
-        run_.emplace(args, env);
-    }
-
-    bool focus_comes_to(Window w) {
-        return wait_until(
-            [&] {
-                Window focus = x_.focused_window();
-                return focus == w || x_.parent(focus) == w;
-            },
-            kPatience);
-    }
-
-    // The captions of the window's parts that are of the given class.
-    std::vector<std::string> parts(Window w, const std::string& kind) {
-        std::vector<std::string> texts;
-        for (Window c : x_.children(w))
-            if (x_.wm_class(c).value_or(WmClass{}).class_name == kind)
-                texts.push_back(x_.caption(c).value_or(""));
-        return texts;
-    }
-
-    void type(const std::string& text) {
-        for (char c : text) x_.press_key(static_cast<unsigned char>(c));
-    }
-
-    // Types each text into its field, Tab between them.
-    void type_fields(const std::vector<std::string>& texts) {
-        for (std::size_t i = 0; i < texts.size(); ++i) {
-            if (i > 0) x_.press_key(XK_Tab);
-            type(texts[i]);
-        }
-    }
-
-    // Types each text into its field, then presses Enter.
-    void fill_in(const std::vector<std::string>& texts) {
-        type_fields(texts);
-        x_.press_key(XK_Return);
-    }
-
-    // Waits for the error box, tells its text, and closes it with Enter.
-    std::string error_box() {
-        auto found = x_.wait_for_window(kBoxTitle, kPatience);
-        if (found.size() != 1 || !focus_comes_to(found[0])) return "(no box)";
-        std::vector<std::string> texts = parts(found[0], "Static");
-        x_.press_key(XK_Return);
-        EXPECT_TRUE(x_.wait_until_gone(kBoxTitle));
-        EXPECT_TRUE(focus_comes_to(dialog_)) << "the dialog takes the focus back";
-        return texts.empty() ? "" : texts[0];
-    }
-
-    void expect_exit() {
-        auto status = run_->wait_exit(kPatience);
-        ASSERT_TRUE(status) << "the password change did not end the process";
-        EXPECT_EQ(*status, 0) << run_->stderr_text();
-        EXPECT_TRUE(x_.find_window_by_caption(kCaption).empty());
-    }
-
-    PrivateConfig config_;
-    XvfbServer server_;
-    XClient x_;
-    std::optional<ProgramRun> run_;
-    Window dialog_ = 0;
-};
 
 class PasswordChange : public PasswordDialogTest {
   protected:
@@ -286,57 +192,112 @@ TEST_F(PasswordChange, TheWindowNamedAfterTheSwitchOwnsTheDialog) {
 
 struct DamageCase {
     const char* name;
-    // Damages the store in `config`, whose folder exists (0700) and holds nothing; `hash` is
-    // a good hash of the password "doğru".
-    void (*damage)(const PrivateConfig& config, const std::string& hash);
+    // Damages the store in `config`, whose folder exists (0700) and holds the settings file
+    // registry.reg; `hash` is a good hash of the password "doğru". Answers why the damage
+    // cannot be made here, or nothing when it was made.
+    std::string (*damage)(const PrivateConfig& config, const std::string& hash);
     const char* reason; // as the box gives it, with the folder's path as {}
-    bool in_folder;
+    const char* advice; // likewise
 };
 
 void put(const std::string& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary) << bytes;
 }
 
+// The hash in the file, and the folder made as private as a mode can make it: what is left
+// is only the folder's fault.
+std::string folder_mode(const PrivateConfig& c, const std::string& hash, mode_t mode) {
+    put(c.file, hash + "\n");
+    chmod(c.folder.c_str(), mode);
+    return "";
+}
+
+constexpr const char* kRemoveTheFile = "Bu dosya silinirse yeni bir parola belirlenebilir.";
+constexpr const char* kMakeItPrivate =
+    "Klasörü yalnızca sizin kullanabileceğiniz hale getirmek için şu komutu çalıştırın:\n"
+    "chmod 700 {}";
+
 const DamageCase kDamages[] = {
-    {"ZeroBytes", [](const PrivateConfig& c, const std::string&) { put(c.file, ""); }, "dosya boş",
-     false},
-    {"Junk", [](const PrivateConfig& c, const std::string&) { put(c.file, "doğru\n"); },
-     "dosyada geçerli bir parola özeti yok", false},
+    {"ZeroBytes",
+     [](const PrivateConfig& c, const std::string&) {
+         put(c.file, "");
+         return std::string();
+     },
+     "dosya boş", kRemoveTheFile},
+    {"Junk",
+     [](const PrivateConfig& c, const std::string&) {
+         put(c.file, "doğru\n");
+         return std::string();
+     },
+     "dosyada geçerli bir parola özeti yok", kRemoveTheFile},
     {"TooBig",
      [](const PrivateConfig& c, const std::string& hash) {
          put(c.file, hash + std::string(4096, '#'));
+         return std::string();
      },
-     "dosya bir parola dosyası olamayacak kadar büyük", false},
+     "dosya bir parola dosyası olamayacak kadar büyük", kRemoveTheFile},
     {"LinkToAGoodHash",
      [](const PrivateConfig& c, const std::string& hash) {
          put(c.home.file("elsewhere"), hash + "\n");
          fs::create_symlink(c.home.file("elsewhere"), c.file);
+         return std::string();
      },
-     "dosya bir sembolik bağlantı", false},
+     "dosya bir sembolik bağlantı", kRemoveTheFile},
     {"FolderInTheFilesPlace",
-     [](const PrivateConfig& c, const std::string&) { fs::create_directory(c.file); },
-     "düz bir dosya değil", false},
+     [](const PrivateConfig& c, const std::string&) {
+         fs::create_directory(c.file);
+         put(c.file + "/notlar.txt", "");
+         put(c.file + "/.gizli", "");
+         return std::string();
+     },
+     "düz bir dosya değil",
+     "Bu klasör silinirse yeni bir parola belirlenebilir.\nKlasörle birlikte içindekiler de "
+     "silinir: .gizli, notlar.txt."},
     {"FolderTheGroupMayWriteIn",
-     [](const PrivateConfig& c, const std::string& hash) {
-         put(c.file, hash + "\n");
-         chmod(c.folder.c_str(), 0770);
-     },
-     "bulunduğu klasöre ({}) başkaları da yazabiliyor", true},
+     [](const PrivateConfig& c, const std::string& hash) { return folder_mode(c, hash, 0770); },
+     "bulunduğu klasöre ({}) başkaları da yazabiliyor", kMakeItPrivate},
     {"FolderAnyoneMayWriteIn",
+     [](const PrivateConfig& c, const std::string& hash) { return folder_mode(c, hash, 0777); },
+     "bulunduğu klasöre ({}) başkaları da yazabiliyor", kMakeItPrivate},
+    {"FolderItsOwnerMayNotRead",
      [](const PrivateConfig& c, const std::string& hash) {
-         put(c.file, hash + "\n");
-         chmod(c.folder.c_str(), 0777);
+         if (geteuid() == 0) return std::string("root may open any folder");
+         return folder_mode(c, hash, 0300);
      },
-     "bulunduğu klasöre ({}) başkaları da yazabiliyor", true},
+     "bulunduğu klasör ({}) açılamıyor", kMakeItPrivate},
     {"FolderIsALink",
      [](const PrivateConfig& c, const std::string& hash) {
          fs::create_directory(c.home.file("real"));
          chmod(c.home.file("real").c_str(), 0700);
          put(c.home.file("real/screensaver-password"), hash + "\n");
+         fs::rename(c.folder + "/registry.reg", c.home.file("real/registry.reg"));
          fs::remove(c.folder);
          fs::create_directory_symlink(c.home.file("real"), c.folder);
+         return std::string();
      },
-     "bulunduğu klasörün yerinde ({}) bir sembolik bağlantı var", true},
+     "bulunduğu klasörün yerinde ({}) bir sembolik bağlantı var",
+     "Bu bağlantı silinirse (gösterdiği yer olduğu gibi kalır), yeni parola belirlenirken "
+     "yerine yalnızca sizin kullanabileceğiniz bir klasör yapılır."},
+    {"FileInTheFoldersPlace",
+     [](const PrivateConfig& c, const std::string& hash) {
+         fs::remove_all(c.folder);
+         put(c.folder, hash + "\n");
+         return std::string();
+     },
+     "bulunduğu klasörün yerinde ({}) klasör olmayan bir dosya var",
+     "Bu dosya silinirse, yeni parola belirlenirken yerine yalnızca sizin kullanabileceğiniz "
+     "bir klasör yapılır."},
+    {"AnotherUsersFolder",
+     [](const PrivateConfig& c, const std::string& hash) {
+         put(c.file, hash + "\n");
+         if (!give_to_another_user(c.folder))
+             return std::string("only root may give a folder to another user");
+         return std::string();
+     },
+     "bulunduğu klasör ({}) başka bir kullanıcıya ait",
+     "Bu klasör silinirse, yeni parola belirlenirken yerine yalnızca sizin kullanabileceğiniz "
+     "bir klasör yapılır.\nKlasörle birlikte içindekiler de silinir: registry.reg, "
+     "screensaver-password."},
 };
 
 void PrintTo(const DamageCase& c, std::ostream* os) {
@@ -373,7 +334,8 @@ TEST_P(DamagedStore, SaysWhichFileAndWhyAndLeavesItAsItIs) {
     ASSERT_EQ(hash.rfind("$y$", 0), 0u);
     fs::create_directories(config_.folder);
     chmod(config_.folder.c_str(), 0700);
-    c.damage(config_, hash);
+    put(config_.folder + "/registry.reg", "REGEDIT4\n");
+    if (std::string why_not = c.damage(config_, hash); !why_not.empty()) GTEST_SKIP() << why_not;
     const auto file_before = mark_of(config_.file), folder_before = mark_of(config_.folder);
     const auto bytes_before = config_.file_bytes();
 
@@ -385,14 +347,11 @@ TEST_P(DamagedStore, SaysWhichFileAndWhyAndLeavesItAsItIs) {
     EXPECT_TRUE(x_.find_window_by_caption(kCaption).empty()) << "a password dialog shows";
     std::vector<std::string> texts = parts(box[0], "Static");
     ASSERT_EQ(texts.size(), 1u);
-    std::string reason = c.reason;
-    if (auto at = reason.find("{}"); at != std::string::npos) reason.replace(at, 2, config_.folder);
-    const std::string advice =
-        c.in_folder ? "Bu klasör silinirse, yeni parola belirlenirken yerine yalnızca sizin "
-                      "kullanabileceğiniz bir klasör yapılır."
-                    : "Bu dosya silinirse yeni bir parola belirlenebilir.";
-    EXPECT_EQ(texts[0], "Parola dosyası kullanılamıyor:\n" + config_.file + "\n\nNeden: " + reason +
-                            ".\n\n" + advice);
+    std::string expected = "Parola dosyası kullanılamıyor:\n" + config_.file +
+                           "\n\nNeden: " + c.reason + ".\n\n" + c.advice;
+    for (std::size_t at; (at = expected.find("{}")) != std::string::npos;)
+        expected.replace(at, 2, config_.folder);
+    EXPECT_EQ(texts[0], expected);
     EXPECT_EQ(texts[0].find(hash.substr(0, 12)), std::string::npos) << "the hash is shown";
     // The text stands on several lines in a box that fits on the screen.
     auto box_size = x_.geometry(box[0]);
@@ -414,6 +373,7 @@ TEST_P(DamagedStore, SaysWhichFileAndWhyAndLeavesItAsItIs) {
     StoredPassword stored = StoredPassword::read();
     EXPECT_TRUE(stored.is_set());
     EXPECT_FALSE(stored.matches(Typed(U"doğru")));
+    chmod(config_.folder.c_str(), 0700); // so that a folder its owner may not read goes too
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, DamagedStore, testing::ValuesIn(kDamages),

@@ -10,6 +10,7 @@
 #include <X11/keysym.h>
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
 
 using namespace testsupport;
@@ -144,6 +145,28 @@ INSTANTIATE_TEST_SUITE_P(
                                   x.press_key(XK_Return);
                                   for (int i = 0; i < 7; ++i) x.press_key(XK_BackSpace);
                                   type(x, "Dogru7!");
+                              },
+                              FALSE},
+                    // Checked against the store as it is at Enter.
+                    CheckCase{"RightButChangedMeanwhile",
+                              [](XClient& x, Window) {
+                                  ASSERT_TRUE(platform::services::store_password(Typed(U"Yeni8")));
+                                  type(x, "Dogru7!");
+                                  x.press_key(XK_Return);
+                              },
+                              FALSE},
+                    CheckCase{"TheOneSetMeanwhile",
+                              [](XClient& x, Window) {
+                                  ASSERT_TRUE(platform::services::store_password(Typed(U"Yeni8")));
+                                  type(x, "Yeni8");
+                                  x.press_key(XK_Return);
+                              },
+                              TRUE},
+                    CheckCase{"RightButDamagedMeanwhile",
+                              [](XClient& x, Window) {
+                                  std::ofstream(platform::services::password_file()) << "bozuk\n";
+                                  type(x, "Dogru7!");
+                                  x.press_key(XK_Return);
                               },
                               FALSE},
                     CheckCase{"RightThenCancelButton", typed_then_click("Dogru7!", "İptal"), FALSE},

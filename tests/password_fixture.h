@@ -12,6 +12,7 @@
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <unistd.h>
 
 namespace testsupport {
 
@@ -21,6 +22,12 @@ struct Typed : platform::services::SecretText {
         for (char32_t c : text) append(c);
     }
 };
+
+// Gives a file or folder to a user other than this process's; false when not allowed (only
+// root may).
+inline bool give_to_another_user(const std::string& path) {
+    return chown(path.c_str(), geteuid() == 65534 ? 65533 : 65534, static_cast<gid_t>(-1)) == 0;
+}
 
 // A private configuration folder ($XDG_CONFIG_HOME, not made yet) for this process and for
 // the programs it starts, and the store's file inside it.

@@ -8,7 +8,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -103,92 +102,131 @@ TEST(PasswordStore, APlantedLinkIsReplacedNotWrittenThrough) {
 
 // Whatever cannot be trusted counts as a password set that nothing matches, and the store
 // tells what is wrong with it.
-TEST(PasswordStore, ADamagedStoreIsSetMatchesNothingAndSaysWhy) {
-    using platform::services::StoreDamage;
-    struct Case {
-        const char* name;
-        std::function<bool(const PrivateConfig&)> damage; // false: cannot be made here
-        StoreDamage why;
-    };
+struct DamageCase {
+    const char* name;
+    // Damages the store in `config`, whose configuration folder exists; `hash` is a good hash
+    // of "doğru". Answers why the damage cannot be made here, or nothing when it was made.
+    std::string (*damage)(const PrivateConfig& config, const std::string& hash);
+    platform::services::StoreDamage why;
+};
+
+void PrintTo(const DamageCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+std::string plant_folder(const PrivateConfig& c, mode_t mode = 0700) {
+    fs::create_directory(c.folder);
+    chmod(c.folder.c_str(), mode);
+    return "";
+}
+
+// The folder, private, with `text` in the store's file.
+std::string plant_file(const PrivateConfig& c, const std::string& text, mode_t mode = 0700) {
+    plant_folder(c);
+    write_file(c.file, text);
+    chmod(c.folder.c_str(), mode);
+    return "";
+}
+
+using platform::services::StoreDamage;
+const DamageCase kDamages[] = {
+    {"EmptyFile", [](const PrivateConfig& c, const std::string&) { return plant_file(c, ""); },
+     StoreDamage::file_empty},
+    {"ALineFeedAlone",
+     [](const PrivateConfig& c, const std::string&) { return plant_file(c, "\n"); },
+     StoreDamage::file_empty},
+    {"NotAHash",
+     [](const PrivateConfig& c, const std::string&) { return plant_file(c, "doğru\n"); },
+     StoreDamage::file_not_a_hash},
+    {"CutShort",
+     [](const PrivateConfig& c, const std::string& hash) {
+         return plant_file(c, hash.substr(0, 12));
+     },
+     StoreDamage::file_not_a_hash},
+    {"AnotherKindOfHash",
+     [](const PrivateConfig& c, const std::string&) {
+         return plant_file(c, "$1$abcdefgh$0123456789abcdefghijkl");
+     },
+     StoreDamage::file_not_a_hash},
+    {"HashAndMore",
+     [](const PrivateConfig& c, const std::string& hash) { return plant_file(c, hash + "\n#x\n"); },
+     StoreDamage::file_not_a_hash},
+    {"TooBig",
+     [](const PrivateConfig& c, const std::string& hash) {
+         return plant_file(c, hash + std::string(2000, ' '));
+     },
+     StoreDamage::file_too_big},
+    {"LinkToAGoodHash",
+     [](const PrivateConfig& c, const std::string& hash) {
+         plant_folder(c);
+         write_file(c.home.file("elsewhere"), hash);
+         fs::create_symlink(c.home.file("elsewhere"), c.file);
+         return std::string();
+     },
+     StoreDamage::file_link},
+    {"FolderInTheFilesPlace",
+     [](const PrivateConfig& c, const std::string&) {
+         plant_folder(c);
+         fs::create_directory(c.file);
+         return std::string();
+     },
+     StoreDamage::file_not_plain},
+    {"FolderOthersMayWriteIn",
+     [](const PrivateConfig& c, const std::string& hash) { return plant_file(c, hash, 0777); },
+     StoreDamage::folder_open_to_others},
+    {"FolderItsOwnerMayNotRead",
+     [](const PrivateConfig& c, const std::string& hash) {
+         if (geteuid() == 0) return std::string("root may open any folder");
+         return plant_file(c, hash, 0300);
+     },
+     StoreDamage::folder_unreadable},
+    {"FolderIsALink",
+     [](const PrivateConfig& c, const std::string& hash) {
+         fs::create_directory(c.home.file("real"));
+         chmod(c.home.file("real").c_str(), 0700);
+         write_file(c.home.file("real/screensaver-password"), hash);
+         fs::create_symlink(c.home.file("real"), c.folder);
+         return std::string();
+     },
+     StoreDamage::folder_link},
+    {"FileInTheFoldersPlace",
+     [](const PrivateConfig& c, const std::string& hash) {
+         write_file(c.folder, hash);
+         return std::string();
+     },
+     StoreDamage::folder_not_a_folder},
+    {"AnotherUsersFolder",
+     [](const PrivateConfig& c, const std::string& hash) {
+         plant_file(c, hash);
+         if (!give_to_another_user(c.folder))
+             return std::string("only root may give a folder to another user");
+         return std::string();
+     },
+     StoreDamage::folder_of_another},
+};
+
+class PasswordStoreDamage : public testing::TestWithParam<DamageCase> {};
+
+TEST_P(PasswordStoreDamage, IsSetMatchesNothingAndSaysWhy) {
     const std::string hash = platform::services::hash_password(Typed(U"doğru"));
     ASSERT_EQ(hash.rfind("$y$", 0), 0u);
-    auto plant_folder = [](const PrivateConfig& c) {
-        fs::create_directory(c.folder);
-        chmod(c.folder.c_str(), 0700);
-    };
-    auto file = [&](std::string text) {
-        return [plant_folder, text](const PrivateConfig& c) {
-            plant_folder(c);
-            write_file(c.file, text);
-            return true;
-        };
-    };
-    const Case cases[] = {
-        {"empty file", file(""), StoreDamage::file_empty},
-        {"a line feed alone", file("\n"), StoreDamage::file_empty},
-        {"not a hash", file("doğru\n"), StoreDamage::file_not_a_hash},
-        {"cut short", file(hash.substr(0, 12)), StoreDamage::file_not_a_hash},
-        {"another kind of hash", file("$1$abcdefgh$0123456789abcdefghijkl"),
-         StoreDamage::file_not_a_hash},
-        {"hash and more", file(hash + "\n#x\n"), StoreDamage::file_not_a_hash},
-        {"too big", file(hash + std::string(2000, ' ')), StoreDamage::file_too_big},
-        {"link to a good hash",
-         [&](const PrivateConfig& c) {
-             plant_folder(c);
-             write_file(c.home.file("elsewhere"), hash);
-             fs::create_symlink(c.home.file("elsewhere"), c.file);
-             return true;
-         },
-         StoreDamage::file_link},
-        {"folder in the file's place",
-         [&](const PrivateConfig& c) {
-             plant_folder(c);
-             fs::create_directory(c.file);
-             return true;
-         },
-         StoreDamage::file_not_plain},
-        {"folder others may write in",
-         [&](const PrivateConfig& c) {
-             plant_folder(c);
-             write_file(c.file, hash);
-             return chmod(c.folder.c_str(), 0777) == 0;
-         },
-         StoreDamage::folder_open_to_others},
-        {"folder is a link",
-         [&](const PrivateConfig& c) {
-             fs::create_directory(c.home.file("real"));
-             chmod(c.home.file("real").c_str(), 0700);
-             write_file(c.home.file("real/screensaver-password"), hash);
-             fs::create_symlink(c.home.file("real"), c.folder);
-             return true;
-         },
-         StoreDamage::folder_link},
-        {"file in the folder's place",
-         [&](const PrivateConfig& c) {
-             write_file(c.folder, hash);
-             return true;
-         },
-         StoreDamage::folder_not_a_folder},
-        {"another user's folder",
-         [&](const PrivateConfig& c) {
-             plant_folder(c);
-             write_file(c.file, hash);
-             return chown(c.folder.c_str(), 65534, 65534) == 0;
-         },
-         StoreDamage::folder_of_another},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        PrivateConfig config;
-        fs::create_directories(config.config);
-        if (!c.damage(config)) continue; // only root may give a folder away
-        StoredPassword stored = StoredPassword::read();
-        EXPECT_TRUE(stored.is_set());
-        EXPECT_FALSE(stored.matches(Typed(U"doğru")));
-        EXPECT_EQ(stored.damage(), c.why);
-    }
-    // A good hash in its place reads as the password.
     PrivateConfig config;
+    fs::create_directories(config.config);
+    if (std::string why_not = GetParam().damage(config, hash); !why_not.empty())
+        GTEST_SKIP() << why_not;
+    StoredPassword stored = StoredPassword::read();
+    EXPECT_TRUE(stored.is_set());
+    EXPECT_FALSE(stored.matches(Typed(U"doğru")));
+    EXPECT_EQ(stored.damage(), GetParam().why);
+    chmod(config.folder.c_str(), 0700); // so that a folder its owner may not read goes too
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, PasswordStoreDamage, testing::ValuesIn(kDamages),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(PasswordStore, AGoodHashInItsPlaceReadsAsThePassword) {
+    PrivateConfig config;
+    const std::string hash = platform::services::hash_password(Typed(U"doğru"));
     fs::create_directories(config.folder);
     chmod(config.folder.c_str(), 0700);
     write_file(config.file, hash + "\n");

@@ -7,10 +7,22 @@
 
 namespace forms {
 
+// Why a folder cannot be trusted with the user's files.
+enum class FolderFault {
+    none,           // it can: a folder of the user's that no one else may write in
+    missing,        // nothing has its name
+    link,           // a symbolic link in its place
+    not_a_folder,   // a file or anything else but a folder in its place
+    of_another,     // it belongs to another user
+    open_to_others, // others may write in it
+    unreadable,     // it cannot be opened or looked at
+};
+
 // Opens a folder without following a link in its place, and keeps it only when it belongs
 // to the user and no one else may write in it: nothing in it can then be planted by others.
-// -1 otherwise, with errno ENOENT when the folder is missing.
-int open_private_folder(const std::string& path);
+// -1 otherwise, with errno ENOENT when the folder is missing (else EACCES), and `fault`,
+// when given, says why.
+int open_private_folder(const std::string& path, FolderFault* fault = nullptr);
 
 // How reading a whole file went.
 enum class FileRead {

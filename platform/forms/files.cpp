@@ -97,19 +97,6 @@ std::string user_id() {
 
 } // namespace
 
-int open_private_folder(const std::string& path) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) return -1;
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid() ||
-        (st.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
-        ::close(fd);
-        errno = EACCES;
-        return -1;
-    }
-    return fd;
-}
-
 FileRead read_plain_file(int fd, std::string& text, std::size_t limit) {
     struct stat st {};
     if (::fstat(fd, &st) != 0) return FileRead::unreadable;

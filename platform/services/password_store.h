@@ -32,9 +32,6 @@ enum class StoreDamage {
     file_not_a_hash,       // bytes that are not a password hash
 };
 
-// Whether the damage lies in the folder (or its lack) rather than in the file.
-bool damage_in_folder(StoreDamage damage);
-
 class StoredPassword {
   public:
     // Reads the store: no file means no password. A file or folder that cannot be read, is
@@ -46,8 +43,12 @@ class StoredPassword {
     bool is_set() const { return state_ != State::none; }
     bool matches(const SecretText& password) const;
     StoreDamage damage() const { return damage_; }
+    // Whether two reads found the same store: no password in both, the same hash, or the
+    // same damage.
+    bool same_as(const StoredPassword& other) const;
 
   private:
+    friend struct StoreReader; // reads the store into one
     enum class State { none, hashed, unreadable };
     State state_ = State::none;
     StoreDamage damage_ = StoreDamage::none;
@@ -62,5 +63,20 @@ std::string password_file();
 // old file or the new one, never part of one. An empty password removes the stored one.
 // False when nothing could be stored; the store is then as it was.
 bool store_password(const SecretText& password);
+
+// How a change of the stored password went.
+enum class StoreChange {
+    stored,  // the new password is stored (or, when empty, none is)
+    changed, // the store no longer holds what was checked: nothing is written
+    damaged, // the store cannot be trusted now: nothing is written
+    failed,  // it could not be written; the store is as it was
+};
+
+// Stores `password` as store_password() does, but only while the store still holds what
+// `checked` read from it. The store is read again and replaced under a lock on its folder,
+// so that of two changes made at once, the later one sees the earlier one. `damage` tells
+// what is wrong with a store that cannot be trusted.
+StoreChange change_stored_password(const StoredPassword& checked, const SecretText& password,
+                                   StoreDamage& damage);
 
 } // namespace platform::services
