@@ -102,10 +102,12 @@ void release_held_sizes(HWND top) {
         if (r.size_held && top_level_of(h) == top) apply_size(r);
 }
 
-// A top-level window is mapped when the program next waits for messages, with every state that
-// it has been given by then: window managers read _NET_WM_STATE when they take a window over,
-// but honour changes asked of a mapped window unevenly (under icewm, ABOVE asked of a
-// full-screen window puts it beneath the taskbar). A child is mapped at once.
+// Where a window manager runs, a top-level window is mapped when the program next waits for
+// messages, with every state that it has been given by then: window managers read
+// _NET_WM_STATE when they take a window over, but honour changes asked of a mapped window
+// unevenly (under icewm, ABOVE asked of a full-screen window puts it beneath the taskbar). The
+// window manager shows the window only once it has taken it over, so nothing is seen later.
+// Other windows are mapped at once.
 void apply_mapping(WindowRecord& r) {
     bool map = r.wants_visible && r.width > 0 && r.height > 0;
     if (map == r.x_mapped) return;
@@ -119,8 +121,13 @@ void apply_mapping(WindowRecord& r) {
             r.ever_mapped = true;
             release_held_sizes(to_hwnd(r.xid));
         }
-        r.map_pending = true;
-        g_to_map.push_back(to_hwnd(r.xid));
+        if (window_manager_running()) {
+            r.map_pending = true;
+            g_to_map.push_back(to_hwnd(r.xid));
+        } else {
+            r.map_sent = true;
+            XMapWindow(x::display(), r.xid);
+        }
     } else if (r.top_level) {
         // A top-level window also leaves the window manager's hands when withdrawn.
         if (!std::exchange(r.map_pending, false)) XWithdrawWindow(x::display(), r.xid, x::screen());
