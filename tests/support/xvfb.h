@@ -3,6 +3,7 @@
 
 #include <chrono>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -13,7 +14,10 @@ namespace testsupport {
 
 // The window manager that runs on a test's X server.
 enum class WindowManager { none, openbox, icewm };
-std::string to_string(WindowManager wm); // "none", "openbox", "icewm"
+std::string to_string(WindowManager wm);                  // "none", "openbox", "icewm"
+inline void PrintTo(WindowManager wm, std::ostream* os) { // names it in test output
+    *os << to_string(wm);
+}
 
 struct XvfbOptions {
     int width = 1280;
