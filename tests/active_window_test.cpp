@@ -9,6 +9,7 @@
 #include <X11/keysym.h>
 
 #include <functional>
+#include <tuple>
 
 using namespace testsupport;
 
@@ -83,23 +84,32 @@ TEST(ActiveWindowWatch, ATickAsksTheServerNothingWhileTheFocusStays) {
 }
 
 // End to end, with and without a window manager.
-class FocusToAnotherProgram : public testing::TestWithParam<bool> {};
+
+bool saver_holds_focus(SaverSession& s) {
+    for (std::optional<Window> w = s.client.focused_window(); w && *w != s.client.root();
+         w = s.client.parent(*w))
+        if (*w == s.window) return true;
+    return false;
+}
+
+// Waits until the screen saver holds the focus and a tick of its tour has run since: that
+// tick's watch has recorded the screen saver's window. The tour first changes the picture at
+// its 250th tick.
+bool watch_armed(SaverSession& s) {
+    if (!wait_until([&] { return saver_holds_focus(s); }, kPatience)) return false;
+    const Rect corner{0, 0, 200, 200}; // away from the quality banner
+    const Image before = s.client.grab(corner);
+    return wait_until([&] { return differing_pixels(s.client.grab(corner), before) > 100; },
+                      kPatience);
+}
+
+class FocusToAnotherProgram : public testing::TestWithParam<WindowManager> {};
 
 TEST_P(FocusToAnotherProgram, EndsTheScreenSaverWhichLeavesTheFocusAlone) {
     SaverSession s(XvfbOptions{1280, 1024, true, GetParam()});
     ASSERT_TRUE(s.window);
     XClient& client = s.client;
-    // Holding the focus itself, the screen saver keeps running, tick after tick.
-    ASSERT_TRUE(wait_until(
-        [&] {
-            for (std::optional<Window> w = client.focused_window(); w && *w != client.root();
-                 w = client.parent(*w))
-                if (*w == s.window) return true;
-            return false;
-        },
-        kPatience))
-        << "the screen saver never took the focus";
-    std::this_thread::sleep_for(1500ms);
+    ASSERT_TRUE(watch_armed(s)) << "the screen saver never took the focus and ticked";
     ASSERT_TRUE(s.saver.running()) << s.saver.stderr_text();
 
     Window other = client.create_window(100, 100, 400, 300, "Another program");
@@ -124,9 +134,51 @@ TEST_P(FocusToAnotherProgram, EndsTheScreenSaverWhichLeavesTheFocusAlone) {
         [&](const XEvent& e) { return e.type == KeyPress && e.xkey.window == other; }));
 }
 
-INSTANTIATE_TEST_SUITE_P(Setups, FocusToAnotherProgram, testing::Values(false, true),
+const auto kWindowManagers =
+    testing::Values(WindowManager::none, WindowManager::openbox, WindowManager::icewm);
+
+INSTANTIATE_TEST_SUITE_P(Setups, FocusToAnotherProgram, kWindowManagers,
+                         [](const auto& info) { return to_string(info.param); });
+
+// Another program leaves the focus on the root: a window of its own that took the focus is
+// destroyed at once, so that the focus reverts to the root, or it puts the focus on
+// PointerRoot. The screen saver does not take the focus back, and ends, also where a window
+// manager hands the focus straight back to it.
+enum class LeftOn { root, pointer_root };
+
+class FocusLeftOnTheRoot : public testing::TestWithParam<std::tuple<WindowManager, LeftOn>> {};
+
+TEST_P(FocusLeftOnTheRoot, EndsTheScreenSaver) {
+    const auto [window_manager, left_on] = GetParam();
+    SaverSession s(XvfbOptions{1280, 1024, true, window_manager});
+    ASSERT_TRUE(s.window);
+    ASSERT_TRUE(watch_armed(s)) << "the screen saver never took the focus and ticked";
+    Display* d = s.client.display();
+    if (left_on == LeftOn::root) {
+        // Out of the window manager's hands, so that it takes the focus at once.
+        XSetWindowAttributes attrs{};
+        attrs.override_redirect = True;
+        Window own = XCreateWindow(d, s.client.root(), 0, 0, 20, 20, 0, CopyFromParent, InputOutput,
+                                   CopyFromParent, CWOverrideRedirect, &attrs);
+        XMapWindow(d, own);
+        ASSERT_TRUE(s.client.wait_viewable(own));
+        XSetInputFocus(d, own, RevertToParent, CurrentTime);
+        XDestroyWindow(d, own);
+        XSync(d, False);
+    } else {
+        s.client.set_focus(PointerRoot);
+    }
+    EXPECT_EQ(s.saver.wait_exit(kPatience), 0) << "the screen saver kept running";
+    EXPECT_FALSE(s.saver.killed_by_signal());
+}
+
+INSTANTIATE_TEST_SUITE_P(Setups, FocusLeftOnTheRoot,
+                         testing::Combine(kWindowManagers,
+                                          testing::Values(LeftOn::root, LeftOn::pointer_root)),
                          [](const auto& info) {
-                             return std::string(info.param ? "WithWindowManager" : "Bare");
+                             return to_string(std::get<0>(info.param)) +
+                                    (std::get<1>(info.param) == LeftOn::root ? "_RevertedToRoot"
+                                                                             : "_PointerRoot");
                          });
 
 } // namespace

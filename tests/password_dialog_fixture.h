@@ -19,7 +19,10 @@ inline const std::string kBoxTitle = "Tobrenza Sanal Tur";
 class PasswordDialogTest : public testing::Test {
   protected:
     explicit PasswordDialogTest(bool window_manager)
-        : server_(XvfbOptions{.width = 1280, .height = 1024, .window_manager = window_manager}),
+        : server_(XvfbOptions{.width = 1280,
+                              .height = 1024,
+                              .window_manager =
+                                  window_manager ? WindowManager::openbox : WindowManager::none}),
           x_(server_) {}
 
     // Starts /A with the given text after the switch and waits until the dialog shows and

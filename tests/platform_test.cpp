@@ -71,9 +71,8 @@ TEST(Timers, TickFromCreationAtTheMinimumIntervalWithoutCatchingUp) {
             stall_ended = Clock::now();
         }
     });
-    pump(std::chrono::milliseconds(300));
+    ASSERT_TRUE(pump_until([&] { return ticks.size() > 5; })) << "no ticks before the form loads";
     EXPECT_EQ(form.loads, 0);
-    ASSERT_GT(ticks.size(), 5u) << "ticks before the form is loaded";
     // Never faster than every 10 ms, although 1 ms was asked for: the ticks keep a 10 ms
     // beat from the timer's creation, which a busy machine can only make them miss.
     for (std::size_t i = 0; i < ticks.size(); ++i)
@@ -82,9 +81,7 @@ TEST(Timers, TickFromCreationAtTheMinimumIntervalWithoutCatchingUp) {
     // A tick that takes 200 ms is not followed by a burst of the ticks it held up: within
     // 100 ms of its end come at most the 11 ticks of a 10 ms timer that starts at once.
     stall = true;
-    for (auto give_up = Clock::now() + 5s; stall && Clock::now() < give_up;)
-        pump(std::chrono::milliseconds(10));
-    ASSERT_FALSE(stall) << "no tick came";
+    ASSERT_TRUE(pump_until([&] { return !stall; })) << "no tick came";
     pump(std::chrono::milliseconds(150));
     EXPECT_LE(std::count_if(ticks.begin(), ticks.end(),
                             [&](Clock::time_point t) {

@@ -112,8 +112,10 @@ std::string PrintToString(const HostSize& s) {
 class PreviewTest : public testing::Test {
   protected:
     void start(HostSize size = {152, 112, false}) {
-        server_.emplace(
-            XvfbOptions{.width = 640, .height = 480, .window_manager = size.window_manager});
+        server_.emplace(XvfbOptions{.width = 640,
+                                    .height = 480,
+                                    .window_manager = size.window_manager ? WindowManager::openbox
+                                                                          : WindowManager::none});
         x_.emplace(*server_);
         if (size.dpi) x_->set_dpi(size.dpi);
         host_ = x_->create_window(60, 50, size.width, size.height, "preview host");

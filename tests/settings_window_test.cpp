@@ -17,7 +17,10 @@ constexpr int kClientW = 650, kClientH = 241;
 class SettingsWindow : public testing::TestWithParam<bool> {
   protected:
     void SetUp() override {
-        server_.emplace(XvfbOptions{.width = kW, .height = kH, .window_manager = GetParam()});
+        server_.emplace(XvfbOptions{.width = kW,
+                                    .height = kH,
+                                    .window_manager =
+                                        GetParam() ? WindowManager::openbox : WindowManager::none});
         x_.emplace(*server_);
         env_ = server_->env();
         env_["HOME"] = home_.path();

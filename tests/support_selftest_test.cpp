@@ -39,7 +39,7 @@ std::string unique_caption(const std::string& base) {
 struct ServerCase {
     const char* name;
     bool glx;
-    bool window_manager;
+    WindowManager window_manager;
 };
 
 class XvfbServerTest : public testing::TestWithParam<ServerCase> {};
@@ -55,7 +55,7 @@ TEST_P(XvfbServerTest, StartsWithRequestedSetupAndLeavesNothingBehind) {
         lock_file = "/tmp/.X" + std::to_string(server.display_number()) + "-lock";
         xvfb_pid = server.xvfb_pid();
         wm_pid = server.window_manager_pid();
-        EXPECT_EQ(wm_pid > 0, c.window_manager);
+        EXPECT_EQ(wm_pid > 0, c.window_manager != WindowManager::none);
 
         XClient client(server);
         EXPECT_EQ(client.screen_width(), 640);
@@ -63,7 +63,7 @@ TEST_P(XvfbServerTest, StartsWithRequestedSetupAndLeavesNothingBehind) {
         EXPECT_EQ(client.has_extension("GLX"), c.glx);
         EXPECT_TRUE(client.has_extension("XTEST"));
         EXPECT_EQ(client.property_cardinals(client.root(), "_NET_SUPPORTING_WM_CHECK").has_value(),
-                  c.window_manager);
+                  c.window_manager != WindowManager::none);
     }
     EXPECT_FALSE(process_exists(xvfb_pid));
     if (wm_pid > 0) {
@@ -74,9 +74,10 @@ TEST_P(XvfbServerTest, StartsWithRequestedSetupAndLeavesNothingBehind) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Setups, XvfbServerTest,
-                         testing::Values(ServerCase{"plain", false, false},
-                                         ServerCase{"glx", true, false},
-                                         ServerCase{"openbox", false, true}),
+                         testing::Values(ServerCase{"plain", false, WindowManager::none},
+                                         ServerCase{"glx", true, WindowManager::none},
+                                         ServerCase{"openbox", false, WindowManager::openbox},
+                                         ServerCase{"icewm", false, WindowManager::icewm}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(XvfbServer, ParallelServersGetDistinctDisplays) {
@@ -91,7 +92,9 @@ class CaptionLookupTest : public testing::TestWithParam<bool> {};
 
 TEST_P(CaptionLookupTest, WindowOfOneClientIsFoundFromAnother) {
     const bool window_manager = GetParam();
-    XvfbServer server({.glx = false, .window_manager = window_manager});
+    XvfbServer server(
+        {.glx = false,
+         .window_manager = window_manager ? WindowManager::openbox : WindowManager::none});
     XClient owner(server);
     XClient observer(server);
 

@@ -1,4 +1,5 @@
 // The full-screen viewer window as a user sees it, with and without a window manager.
+#include "tests/saver_e2e.h"
 #include "tests/support/process.h"
 #include "tests/support/x_client.h"
 #include "tests/support/xvfb.h"
@@ -14,7 +15,7 @@ namespace {
 const std::string kCaption = "Tobrenza Ekran Koruyucusu";
 
 struct WindowCase {
-    bool window_manager;
+    WindowManager window_manager;
     std::vector<std::string> args;
 };
 
@@ -26,6 +27,9 @@ TEST_P(ViewerWindow, CoversTheScreenBorderlessAboveOthersWithBlankCursor) {
     // Another program's window, shown before the screen saver starts.
     Window other = client.create_window(100, 100, 400, 300, "Another program");
     client.fill_window(other, RGB{0, 200, 0});
+    // The bottom rows of the screen, where a window manager's taskbar may sit.
+    const Rect bottom{0, 1024 - 30, 1280, 30};
+    const Image desktop_bottom = client.grab(bottom);
 
     ProgramRun saver(GetParam().args, server.env());
     std::vector<Window> found;
@@ -72,15 +76,26 @@ TEST_P(ViewerWindow, CoversTheScreenBorderlessAboveOthersWithBlankCursor) {
         },
         kPatience))
         << "the other window shows through: " << 400L * 300 - covered << " pixels";
+    // The screen saver's picture reaches the bottom edge: what was there before has gone.
+    long kept = 0;
+    EXPECT_TRUE(wait_until(
+        [&] {
+            kept = 1280L * 30 - differing_pixels(client.grab(bottom), desktop_bottom);
+            return kept < 1280L * 30 / 20;
+        },
+        kPatience))
+        << kept << " pixels of the bottom rows still show the desktop";
     EXPECT_TRUE(saver.running());
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, ViewerWindow,
-                         testing::Values(WindowCase{false, {"/S"}}, WindowCase{false, {}},
-                                         WindowCase{true, {"/S"}}, WindowCase{true, {}}),
+                         testing::Values(WindowCase{WindowManager::none, {"/S"}},
+                                         WindowCase{WindowManager::none, {}},
+                                         WindowCase{WindowManager::openbox, {"/S"}},
+                                         WindowCase{WindowManager::openbox, {}},
+                                         WindowCase{WindowManager::icewm, {"/S"}}),
                          [](const testing::TestParamInfo<WindowCase>& info) {
-                             return std::string(info.param.window_manager ? "WithWindowManager"
-                                                                          : "Bare") +
+                             return to_string(info.param.window_manager) +
                                     (info.param.args.empty() ? "EmptyCommandLine" : "SwitchS");
                          });
 
@@ -103,15 +118,16 @@ TEST(ViewerWindow, SecondStartShowsNothingAndEndsAtOnce) {
 TEST(ViewerWindow, AnyWindowWithTheCaptionKeepsTheSaverFromStarting) {
     // Another program's window bearing the caption: hidden, or shown and framed by a
     // reparenting window manager.
-    for (bool wm : {false, true}) {
+    for (WindowManager wm : {WindowManager::none, WindowManager::openbox, WindowManager::icewm}) {
         XvfbServer server(XvfbOptions{1280, 1024, true, wm});
         XClient client(server);
-        Window other = client.create_window(10, 10, 200, 100, kCaption, /*map=*/wm);
-        if (wm) {
+        const bool framed = wm != WindowManager::none;
+        Window other = client.create_window(10, 10, 200, 100, kCaption, /*map=*/framed);
+        if (framed) {
             ASSERT_NE(client.parent(other), client.root()) << "not framed";
         }
         RunResult run = run_and_wait({"/S"}, server.env(), kPatience);
-        EXPECT_EQ(run.status, 0) << "window manager: " << wm;
+        EXPECT_EQ(run.status, 0) << "window manager: " << to_string(wm);
         EXPECT_EQ(client.find_window_by_caption(kCaption), std::vector<Window>{other});
     }
 }
@@ -159,7 +175,7 @@ TEST(ViewerWindow, UnknownSwitchesShowNothing) {
 }
 
 TEST(ViewerWindow, ClosingTheWindowEndsTheProgramCleanly) {
-    for (bool wm : {false, true}) {
+    for (WindowManager wm : {WindowManager::none, WindowManager::openbox, WindowManager::icewm}) {
         XvfbServer server(XvfbOptions{1280, 1024, true, wm});
         XClient client(server);
         ProgramRun saver({"/S"}, server.env());
@@ -174,7 +190,7 @@ TEST(ViewerWindow, ClosingTheWindowEndsTheProgramCleanly) {
             kPatience))
             << saver.stderr_text();
         client.send_wm_delete(found[0]);
-        EXPECT_EQ(saver.wait_exit(kPatience), 0) << "window manager: " << wm;
+        EXPECT_EQ(saver.wait_exit(kPatience), 0) << "window manager: " << to_string(wm);
     }
 }
 

@@ -146,8 +146,8 @@ int MsgBox(const std::string& prompt, int style, const std::string& title) {
         HWND frame;
         HWND had_focus;
         ~CloseBox() {
-            DestroyWindow(frame);
             platform::win::return_focus(had_focus);
+            DestroyWindow(frame);
         }
     } close_box{box.frame, had_focus};
     platform::win::run_message_loop([&box] { return box.done; });

@@ -6,11 +6,16 @@
 #include "platform/win/window_table.h"
 
 #include <optional>
+#include <utility>
 
 namespace platform::win {
 namespace {
 
-HWND g_wanted_focus = 0; // the window that asked last for the focus
+HWND g_wanted_focus = 0;  // the window that asked last for the focus
+bool g_focus_had = false; // a window of ours has had the focus since it was last away
+// The focus has left us for the root, PointerRoot or nowhere since the active window was last
+// asked for.
+bool g_focus_was_away = false;
 
 // The X input focus as last asked of the server, and whether it was a window of ours then.
 // It stands until a focus event that the server sent after answering comes in, or that
@@ -81,6 +86,23 @@ bool focus_now(HWND h) {
     return !trap.failed();
 }
 
+// Moves the focus to h while a window of ours holds it; answers the window of ours that held
+// it before, or 0.
+HWND move_focus_among_ours(HWND h) {
+    HWND current = x_focus_window();
+    HWND previous = is_our_window(current) ? current : 0;
+    if (current == h || !top_level_of(current) || !viewable(h)) return previous;
+    // Check and move in one step, so that a focus change by another program in between is
+    // never overridden.
+    Display* d = x::display();
+    XGrabServer(d);
+    HWND again = as_hwnd(ask_input_focus());
+    if (top_level_of(again) && again != h) focus_now(h);
+    XUngrabServer(d);
+    XFlush(d);
+    return is_our_window(again) ? again : 0;
+}
+
 } // namespace
 
 // Under a window manager the window may not be viewable yet when its map is reported; the
@@ -94,28 +116,33 @@ void on_top_level_mapped(HWND h) {
 }
 
 void return_focus(HWND h) {
-    if (!is_our_window(h) || !viewable(h)) return;
-    Display* d = x::display();
-    XGrabServer(d);
-    Window focus = ask_input_focus();
-    if (focus == None || focus == PointerRoot || focus == x::root()) focus_now(h);
-    XUngrabServer(d);
-    XFlush(d);
+    if (is_our_window(h)) move_focus_among_ours(h);
 }
 
 void forget_input_focus() {
     g_known_focus.reset();
 }
 
-void on_focus_in(HWND h, int detail) {
+bool on_focus_in(HWND h, int detail) {
+    // Windows between the focus and the pointer hear of the focus with these details; it is
+    // not given to them. A top-level window of ours hears so when the focus lies above it (on
+    // the root, PointerRoot or a window manager's frame): after a window of ours has had the
+    // focus, that tells that the focus has left us.
+    if (detail == NotifyPointer || detail == NotifyPointerRoot || detail == NotifyDetailNone) {
+        WindowRecord* r = find_record(h);
+        if (r && r->top_level && std::exchange(g_focus_had, false)) g_focus_was_away = true;
+        return false;
+    }
+    g_focus_had = true;
     // The window manager focused our top-level window: hand the focus on to the window
     // inside it that asked for it.
     if (detail == NotifyInferior || detail == NotifyVirtual || detail == NotifyNonlinearVirtual ||
         !g_wanted_focus || g_wanted_focus == h)
-        return;
+        return true;
     WindowRecord* r = find_record(h);
-    if (!r || !r->top_level || top_level_of(g_wanted_focus) != h) return;
+    if (!r || !r->top_level || top_level_of(g_wanted_focus) != h) return true;
     if (viewable(g_wanted_focus)) focus_now(g_wanted_focus);
+    return true;
 }
 
 } // namespace platform::win
@@ -128,23 +155,15 @@ HWND GetFocus() {
     return is_our_window(f) ? f : 0;
 }
 
+// A window manager may hand the focus back as soon as another program has put it on the
+// root or on PointerRoot; the focus has still left us, and the answer says so once.
 HWND GetActiveWindow() {
+    if (std::exchange(g_focus_was_away, false)) return 0;
     return top_level_of(x_focus_window());
 }
 
 HWND SetFocus(HWND h) {
     if (!is_our_window(h)) return 0;
     g_wanted_focus = h;
-    Display* d = x::display();
-    HWND current = x_focus_window();
-    HWND previous = is_our_window(current) ? current : 0;
-    if (current == h || !top_level_of(current) || !viewable(h)) return previous;
-    // Check and move in one step, so that a focus change by another program in between is
-    // never overridden.
-    XGrabServer(d);
-    HWND again = as_hwnd(ask_input_focus());
-    if (top_level_of(again) && again != h) focus_now(h);
-    XUngrabServer(d);
-    XFlush(d);
-    return is_our_window(again) ? again : 0;
+    return move_focus_among_ours(h);
 }

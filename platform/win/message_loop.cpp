@@ -167,8 +167,8 @@ void translate(XEvent& e) {
         return;
     case FocusIn:
         if (e.xfocus.mode == NotifyGrab || e.xfocus.mode == NotifyUngrab) return;
-        on_focus_in(h, e.xfocus.detail);
-        if (is_our_window(h) && g_focus_listener) g_focus_listener(h);
+        if (on_focus_in(h, e.xfocus.detail) && is_our_window(h) && g_focus_listener)
+            g_focus_listener(h);
         return;
     default:
         return;
@@ -187,6 +187,7 @@ void set_focus_listener(std::function<void(HWND)> listener) {
 
 void pump_messages(std::chrono::milliseconds max_wait) {
     Display* d = x::display();
+    map_shown_windows();
     // What was queued when the pump began, so that timers get their turn between bursts.
     int queued = XPending(d);
     bool handled = queued > 0;

@@ -69,9 +69,10 @@ struct FrameExtents {
 FrameExtents frame_extents(HWND h);
 void set_icon(HWND h, int width, int height, const std::uint8_t* rgb);
 
-// After a modal window of ours has closed and left the focus nowhere (no window manager hands
-// it on), the window that had it before takes it back, as the window system we stand in for
-// gives it back to the modal window's owner. A focus that another program holds stays there.
+// Before a modal window of ours closes, the window that had the focus before it takes the
+// focus back, as the window system we stand in for gives it back to the modal window's owner;
+// the focus so never falls to the root in between. A focus that another program holds stays
+// there.
 void return_focus(HWND h);
 
 // The procedure of a window, and a message sent straight to it.

@@ -18,6 +18,8 @@ struct WindowRecord {
     int x = 0, y = 0, width = 0, height = 0; // logical place and size, in pixels
     bool wants_visible = false;
     bool x_mapped = false;            // whether we asked X to map it
+    bool map_pending = false;         // a top-level window mapped when the program next waits
+    bool map_sent = false;            // a top-level window that X has been asked to map
     bool ever_mapped = false;         // a top-level window that has been shown at least once
     bool took_focus = false;          // a top-level window takes the focus once, when first shown
     unsigned long configured_at = 0;  // serial of our last move or resize of the window
@@ -38,13 +40,17 @@ inline Window to_xid(HWND h) {
     return static_cast<Window>(static_cast<std::uint32_t>(h));
 }
 
+// Maps the top-level windows shown since the program last waited for messages.
+void map_shown_windows();
+
 // Whether a window manager runs on the display.
 bool window_manager_running();
 
 // Cursor and focus hooks that window creation and the message loop call.
 void apply_cursor(HWND h);
 void on_top_level_mapped(HWND h);
-void on_focus_in(HWND h, int detail);
+// A FocusIn on a window of ours; answers whether it gave the focus to that window.
+bool on_focus_in(HWND h, int detail);
 // The message loop has taken a focus event off the queue: the focus may have moved.
 void forget_input_focus();
 

@@ -8,12 +8,14 @@
 #include <algorithm>
 #include <unistd.h>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace platform::win {
 namespace {
 
 std::unordered_map<HWND, WindowRecord> g_windows;
+std::vector<HWND> g_to_map; // top-level windows shown since the program last waited, in order
 
 constexpr long kEventMask = ExposureMask | KeyPressMask | KeyReleaseMask | ButtonPressMask |
                             ButtonReleaseMask | PointerMotionMask | StructureNotifyMask |
@@ -32,7 +34,7 @@ bool managed(const WindowRecord& r) {
 }
 
 // Adds or removes one _NET_WM_STATE atom. Until a window manager has taken the window over,
-// the property itself says it; once the window has been shown under a window manager, a
+// the property itself says it; once the window has been mapped under a window manager, a
 // request to the window manager says it too, since it may be taking the window over now.
 void change_net_state(HWND h, const char* name, bool on) {
     WindowRecord* r = find_record(h);
@@ -42,7 +44,7 @@ void change_net_state(HWND h, const char* name, bool on) {
         r->net_state.insert(name);
     else
         r->net_state.erase(name);
-    bool wm = r->ever_mapped && window_manager_running();
+    bool wm = r->map_sent && window_manager_running();
     if (!wm || !managed(*r)) write_net_state(*r);
     if (!wm) return;
     XEvent e{};
@@ -100,26 +102,50 @@ void release_held_sizes(HWND top) {
         if (r.size_held && top_level_of(h) == top) apply_size(r);
 }
 
+// Where a window manager runs, a top-level window is mapped when the program next waits for
+// messages, with every state that it has been given by then: window managers read
+// _NET_WM_STATE when they take a window over, but honour changes asked of a mapped window
+// unevenly (under icewm, ABOVE asked of a full-screen window puts it beneath the taskbar). The
+// window manager shows the window only once it has taken it over, so nothing is seen later.
+// Other windows are mapped at once.
 void apply_mapping(WindowRecord& r) {
     bool map = r.wants_visible && r.width > 0 && r.height > 0;
     if (map == r.x_mapped) return;
     r.x_mapped = map;
     if (map) {
-        if (r.top_level && !r.ever_mapped) {
+        if (!r.top_level) {
+            XMapWindow(x::display(), r.xid);
+            return;
+        }
+        if (!r.ever_mapped) {
             r.ever_mapped = true;
             release_held_sizes(to_hwnd(r.xid));
         }
-        XMapWindow(x::display(), r.xid);
-    } else {
+        if (window_manager_running()) {
+            r.map_pending = true;
+            g_to_map.push_back(to_hwnd(r.xid));
+        } else {
+            r.map_sent = true;
+            XMapWindow(x::display(), r.xid);
+        }
+    } else if (r.top_level) {
         // A top-level window also leaves the window manager's hands when withdrawn.
-        if (r.top_level)
-            XWithdrawWindow(x::display(), r.xid, x::screen());
-        else
-            XUnmapWindow(x::display(), r.xid);
+        if (!std::exchange(r.map_pending, false)) XWithdrawWindow(x::display(), r.xid, x::screen());
+    } else {
+        XUnmapWindow(x::display(), r.xid);
     }
 }
 
 } // namespace
+
+void map_shown_windows() {
+    for (HWND h : std::exchange(g_to_map, {})) {
+        WindowRecord* r = find_record(h);
+        if (!r || !std::exchange(r->map_pending, false)) continue;
+        r->map_sent = true;
+        XMapWindow(x::display(), r->xid);
+    }
+}
 
 WindowRecord* find_record(HWND h) {
     auto it = g_windows.find(h);
@@ -383,6 +409,7 @@ HWND SetParent(HWND child, HWND new_parent) {
     // A window lent to another program's window keeps its record; it is a child now.
     r->top_level = new_parent == 0;
     if (r->size_held) apply_size(*r);
+    r->map_pending = false;
     if (r->x_mapped) XMapWindow(x::display(), r->xid);
     return old;
 }

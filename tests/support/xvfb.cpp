@@ -45,6 +45,18 @@ std::string read_display_number(int fd, ProgramRun& xvfb, Clock::time_point dead
 
 } // namespace
 
+std::string to_string(WindowManager wm) {
+    switch (wm) {
+    case WindowManager::openbox:
+        return "openbox";
+    case WindowManager::icewm:
+        return "icewm";
+    case WindowManager::none:
+        break;
+    }
+    return "none";
+}
+
 XvfbServer::XvfbServer(XvfbOptions options) : options_(options) {
     const auto deadline = Clock::now() + options_.start_timeout;
     int fds[2];
@@ -105,19 +117,26 @@ XvfbServer::XvfbServer(XvfbOptions options) : options_(options) {
         for (const auto& [keycode, symbols] : options_.key_symbols)
             client.set_key_symbols(keycode, symbols);
     }
-    if (options_.window_manager) start_window_manager();
+    if (options_.window_manager != WindowManager::none) start_window_manager();
 }
 
 void XvfbServer::start_window_manager() {
     const auto deadline = Clock::now() + options_.start_timeout;
+    const std::string name = to_string(options_.window_manager);
     SpawnOptions spawn;
-    spawn.program = "openbox";
-    spawn.args = {"--sm-disable"};
+    spawn.program = name;
     spawn.env = env();
+    if (options_.window_manager == WindowManager::openbox) {
+        spawn.args = {"--sm-disable"};
+    } else {
+        // Its defaults, never the user's own settings.
+        spawn.env["ICEWM_PRIVCFG"] = runtime_.path() + "/icewm";
+    }
     wm_.emplace(std::move(spawn));
 
-    // Openbox is running once _NET_SUPPORTING_WM_CHECK on the root names an existing window
-    // that points to itself (EWMH); it selects SubstructureRedirect before setting it.
+    // The window manager is running once _NET_SUPPORTING_WM_CHECK on the root names an
+    // existing window that points to itself (EWMH); it selects SubstructureRedirect before
+    // setting it.
     XClient client(display_name_);
     bool ready = wait_until(
         [&] {
@@ -131,13 +150,12 @@ void XvfbServer::start_window_manager() {
         },
         std::chrono::milliseconds(remaining_ms(deadline)), 20ms);
     if (!ready)
-        throw std::runtime_error(std::string("openbox ") +
-                                 (wm_->running() ? "did not take over " : "exited on ") +
+        throw std::runtime_error(name + (wm_->running() ? " did not take over " : " exited on ") +
                                  display_name_ + "; output:\n" + log());
 
-    // Openbox announces itself before it has finished starting, and a MapRequest that arrives
-    // in that window of time is dropped. Map a probe window until openbox reparents it, so
-    // windows that tests map afterwards are managed.
+    // A window manager may announce itself before it has finished starting, and a MapRequest
+    // that arrives in that window of time is dropped. Map a probe window until it is
+    // reparented, so windows that tests map afterwards are managed.
     Window probe = client.create_window(0, 0, 1, 1, "", false);
     bool managed = wait_until(
         [&] {
@@ -150,11 +168,26 @@ void XvfbServer::start_window_manager() {
     std::optional<Window> frame = client.parent(probe);
     client.destroy_window(probe);
     // Our connection closes next and the server may hand the probe's id to the next client;
-    // openbox must have forgotten the probe by then, or it would treat that window as managed.
+    // the window manager must have forgotten the probe by then, or it would treat that window
+    // as managed.
     if (managed && frame && *frame != client.root()) client.wait_until_gone(*frame);
     if (!managed)
-        throw std::runtime_error("openbox on " + display_name_ +
+        throw std::runtime_error(name + " on " + display_name_ +
                                  " does not manage windows; output:\n" + log());
+
+    // Icewm's taskbar is part of the desktop that tests look at.
+    if (options_.window_manager == WindowManager::icewm &&
+        !wait_until(
+            [&] {
+                for (Window w : client.find_window_by_caption("TaskBar")) {
+                    auto cls = client.wm_class(w);
+                    if (cls && cls->class_name == "TaskBar" && client.is_viewable(w)) return true;
+                }
+                return false;
+            },
+            std::chrono::milliseconds(remaining_ms(deadline)), 20ms))
+        throw std::runtime_error("icewm on " + display_name_ + " shows no taskbar; output:\n" +
+                                 log());
 }
 
 XvfbServer::~XvfbServer() {
@@ -177,7 +210,9 @@ Env XvfbServer::env() const {
 std::string XvfbServer::log() const {
     std::string text;
     if (xvfb_) text += "[Xvfb]\n" + xvfb_->stdout_text() + xvfb_->stderr_text();
-    if (wm_) text += "[openbox]\n" + wm_->stdout_text() + wm_->stderr_text();
+    if (wm_)
+        text += "[" + to_string(options_.window_manager) + "]\n" + wm_->stdout_text() +
+                wm_->stderr_text();
     return text;
 }
 

@@ -3,6 +3,7 @@
 
 #include <chrono>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -11,11 +12,20 @@
 
 namespace testsupport {
 
+// The window manager that runs on a test's X server.
+enum class WindowManager { none, openbox, icewm };
+std::string to_string(WindowManager wm);                  // "none", "openbox", "icewm"
+inline void PrintTo(WindowManager wm, std::ostream* os) { // names it in test output
+    *os << to_string(wm);
+}
+
 struct XvfbOptions {
     int width = 1280;
     int height = 800;
-    bool glx = true;             // +extension GLX, or -extension GLX when false
-    bool window_manager = false; // run openbox and wait until it manages the screen
+    bool glx = true; // +extension GLX, or -extension GLX when false
+    // Started with the server; the server is ready once it manages windows (and, for icewm,
+    // once its taskbar is shown).
+    WindowManager window_manager = WindowManager::none;
     // Keys whose symbols change before anything else connects, as a national layout puts them:
     // each keycode with its symbols, unshifted first.
     std::vector<std::pair<unsigned, std::vector<unsigned long>>> key_symbols{};
@@ -25,8 +35,8 @@ struct XvfbOptions {
 
 // Starts Xvfb on a display number it picks itself (-displayfd), of the options' depth, no TCP, and
 // waits until it accepts connections; throws std::runtime_error with Xvfb's output otherwise.
-// The destructor ends openbox and Xvfb (SIGTERM, SIGKILL after a bound); both also die when
-// the creating thread dies. Each server comes with a private runtime folder for the programs
+// The destructor ends the window manager and Xvfb (SIGTERM, SIGKILL after a bound); both also die
+// when the creating thread dies. Each server comes with a private runtime folder for the programs
 // started on it, so that tests running side by side never share the program's temporary
 // texture file nor write into the user's own runtime folder.
 class XvfbServer {
@@ -51,7 +61,7 @@ class XvfbServer {
     pid_t xvfb_pid() const { return xvfb_ ? xvfb_->pid() : -1; }
     pid_t window_manager_pid() const { return wm_ ? wm_->pid() : -1; }
     bool running() { return xvfb_ && xvfb_->running(); }
-    // Xvfb's and openbox's output so far, for failure messages.
+    // Xvfb's and the window manager's output so far, for failure messages.
     std::string log() const;
 
   private:
