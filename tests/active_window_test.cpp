@@ -98,7 +98,16 @@ bool saver_holds_focus(SaverSession& s) {
 bool watch_armed(SaverSession& s) {
     if (!wait_until([&] { return saver_holds_focus(s); }, kPatience)) return false;
     const Rect corner{0, 0, 200, 200}; // away from the quality banner
-    const Image before = s.client.grab(corner);
+    // The first frame has been drawn: before it the window shows its background alone, and
+    // the frame's own arrival would pass for the tour's first step.
+    Image before;
+    if (!wait_until(
+            [&] {
+                before = s.client.grab(corner);
+                return !before.is_uniform();
+            },
+            kPatience))
+        return false;
     return wait_until([&] { return differing_pixels(s.client.grab(corner), before) > 100; },
                       kPatience);
 }
@@ -168,7 +177,8 @@ TEST_P(FocusLeftOnTheRoot, EndsTheScreenSaver) {
     } else {
         s.client.set_focus(PointerRoot);
     }
-    EXPECT_EQ(s.saver.wait_exit(kPatience), 0) << "the screen saver kept running";
+    EXPECT_EQ(s.saver.wait_exit(kPatience), 0)
+        << "the screen saver kept running" << s.saver.stderr_text();
     EXPECT_FALSE(s.saver.killed_by_signal());
 }
 
