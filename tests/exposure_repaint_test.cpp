@@ -2,6 +2,7 @@
 // what was covered to exactly what it showed before, and nothing else changes, however often
 // it happens.
 #include "tests/password_fixture.h"
+#include "tests/saver_e2e.h"
 #include "tests/support/process.h"
 #include "tests/support/wait.h"
 #include "tests/support/x_client.h"
@@ -35,13 +36,6 @@ const Exposed kCases[] = {
     {"PasswordDialog", true, "/A", "Parola Değiştir", {8, 14, 30, 20}},
     {"FatalErrorBox", false, "/S", "Fatal Error In Tobrenza Sanal Tur", {60, 18, 40, 20}},
 };
-
-long differing_pixels(const Image& a, const Image& b) {
-    long differ = 0;
-    for (int y = 0; y < a.h; ++y)
-        for (int x = 0; x < a.w; ++x) differ += a.pixel(x, y) != b.pixel(x, y);
-    return differ;
-}
 
 class Exposure : public testing::TestWithParam<Exposed> {};
 
@@ -93,7 +87,7 @@ TEST_P(Exposure, RepaintsTheUncoveredPartAsItWasAndLeavesTheRestAlone) {
                 return after.rgb == before.rgb;
             },
             kPatience))
-            << differing_pixels(after, before) << " differ from what the window showed before";
+            << differing_pixels(after, before, 0) << " differ from what the window showed before";
     }
     ASSERT_TRUE(program.running()) << program.stderr_text();
 }

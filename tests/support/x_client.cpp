@@ -202,10 +202,16 @@ unsigned long pixel_value(RGB c, const Visual* v) {
     return place(c.r, v->red_mask) | place(c.g, v->green_mask) | place(c.b, v->blue_mask);
 }
 
-// The colours of the default colormap's cells, for a visual whose pixels index them (an
-// 8-bit screen); empty for a visual whose pixels hold their colour.
+// Whether the visual's pixels index the cells of a colormap (an 8-bit screen) rather than
+// hold their colour.
+bool indexed(const Visual* v) {
+    return v->c_class != TrueColor && v->c_class != DirectColor;
+}
+
+// The colours of the default colormap's cells, for a visual whose pixels index them; empty
+// for a visual whose pixels hold their colour.
 std::vector<RGB> colormap_colours(Display* d, Visual* v) {
-    if (v->c_class == TrueColor || v->c_class == DirectColor) return {};
+    if (!indexed(v)) return {};
     std::vector<XColor> cells(static_cast<size_t>(v->map_entries));
     for (size_t i = 0; i < cells.size(); ++i) cells[i].pixel = i;
     XQueryColors(d, DefaultColormap(d, DefaultScreen(d)), cells.data(),
@@ -847,7 +853,7 @@ void XClient::move_window(Window w, int x, int y) {
 void XClient::fill_window(Window w, RGB c) {
     Visual* visual = DefaultVisual(dpy_, DefaultScreen(dpy_));
     unsigned long pixel = pixel_value(c, visual);
-    if (!colormap_colours(dpy_, visual).empty()) {
+    if (indexed(visual)) {
         XColor colour{};
         colour.red = static_cast<unsigned short>(c.r * 257);
         colour.green = static_cast<unsigned short>(c.g * 257);
