@@ -2,6 +2,7 @@
 // error boxes, cancelling, and the window that owns it.
 #include "platform/services/password_hash.h"
 #include "tests/password_dialog_fixture.h"
+#include "tests/support/root_powers.h"
 
 #include <filesystem>
 #include <fstream>
@@ -196,8 +197,10 @@ struct DamageCase {
     // registry.reg; `hash` is a good hash of the password "doğru". Answers why the damage
     // cannot be made here, or nothing when it was made.
     std::string (*damage)(const PrivateConfig& config, const std::string& hash);
-    const char* reason; // as the box gives it, with the folder's path as {}
-    const char* advice; // likewise
+    // As the box gives them, with the paths of the folder, the file and the configuration
+    // folder as {folder}, {file} and {config}.
+    const char* reason;
+    const char* advice;
 };
 
 void put(const std::string& path, const std::string& bytes) {
@@ -215,7 +218,15 @@ std::string folder_mode(const PrivateConfig& c, const std::string& hash, mode_t 
 constexpr const char* kRemoveTheFile = "Bu dosya silinirse yeni bir parola belirlenebilir.";
 constexpr const char* kMakeItPrivate =
     "Klasörü yalnızca sizin kullanabileceğiniz hale getirmek için şu komutu çalıştırın:\n"
-    "chmod 700 {}";
+    "chmod 700 '{folder}'";
+
+// A good hash in a file of the given mode, in a folder that others may enter but not write in.
+std::string file_mode(const PrivateConfig& c, const std::string& hash, mode_t mode) {
+    put(c.file, hash + "\n");
+    chmod(c.file.c_str(), mode);
+    chmod(c.folder.c_str(), 0755);
+    return "";
+}
 
 const DamageCase kDamages[] = {
     {"ZeroBytes",
@@ -255,16 +266,44 @@ const DamageCase kDamages[] = {
      "silinir: .gizli, notlar.txt."},
     {"FolderTheGroupMayWriteIn",
      [](const PrivateConfig& c, const std::string& hash) { return folder_mode(c, hash, 0770); },
-     "bulunduğu klasöre ({}) başkaları da yazabiliyor", kMakeItPrivate},
+     "bulunduğu klasöre başkaları da yazabiliyor", kMakeItPrivate},
     {"FolderAnyoneMayWriteIn",
      [](const PrivateConfig& c, const std::string& hash) { return folder_mode(c, hash, 0777); },
-     "bulunduğu klasöre ({}) başkaları da yazabiliyor", kMakeItPrivate},
+     "bulunduğu klasöre başkaları da yazabiliyor", kMakeItPrivate},
     {"FolderItsOwnerMayNotRead",
+     [](const PrivateConfig& c, const std::string& hash) { return folder_mode(c, hash, 0300); },
+     "bulunduğu klasörün izinleri onu sizin de açmanıza izin vermiyor", kMakeItPrivate},
+    {"FileOthersMayWrite",
+     [](const PrivateConfig& c, const std::string& hash) { return file_mode(c, hash, 0666); },
+     "dosyaya başkaları da yazabiliyor",
+     "Dosyayı yalnızca sizin yazabileceğiniz hale getirmek için şu komutu çalıştırın:\n"
+     "chmod 600 '{file}'"},
+    {"AnotherUsersFile",
      [](const PrivateConfig& c, const std::string& hash) {
-         if (geteuid() == 0) return std::string("root may open any folder");
-         return folder_mode(c, hash, 0300);
+         file_mode(c, hash, 0644);
+         if (!give_to_another_user(c.file))
+             return std::string("only root may give a file to another user");
+         return std::string();
      },
-     "bulunduğu klasör ({}) açılamıyor", kMakeItPrivate},
+     "dosya başka bir kullanıcıya ait", kRemoveTheFile},
+    {"ConfigurationFolderIsAFile",
+     [](const PrivateConfig& c, const std::string& hash) {
+         fs::remove_all(c.config);
+         put(c.config, hash + "\n");
+         return std::string();
+     },
+     "yolundaki {config} bir klasör değil",
+     "Bu yolda bir klasör olması gerekir: o dosya başka bir yere taşınırsa ya da "
+     "XDG_CONFIG_HOME başka bir klasörü gösterirse yeni bir parola belirlenebilir."},
+    {"ConfigurationFolderCannotBeEntered",
+     [](const PrivateConfig& c, const std::string& hash) {
+         put(c.file, hash + "\n");
+         chmod(c.config.c_str(), 0600);
+         return std::string();
+     },
+     "yolundaki {config} klasörüne girilemiyor",
+     "Parola dosyasına ulaşılabilmesi için bu klasöre girilebilmesi gerekir: bunu klasörün "
+     "sahibi ya da sistem yöneticisi sağlayabilir."},
     {"FolderIsALink",
      [](const PrivateConfig& c, const std::string& hash) {
          fs::create_directory(c.home.file("real"));
@@ -275,7 +314,7 @@ const DamageCase kDamages[] = {
          fs::create_directory_symlink(c.home.file("real"), c.folder);
          return std::string();
      },
-     "bulunduğu klasörün yerinde ({}) bir sembolik bağlantı var",
+     "bulunduğu klasörün yerinde bir sembolik bağlantı var",
      "Bu bağlantı silinirse (gösterdiği yer olduğu gibi kalır), yeni parola belirlenirken "
      "yerine yalnızca sizin kullanabileceğiniz bir klasör yapılır."},
     {"FileInTheFoldersPlace",
@@ -284,7 +323,7 @@ const DamageCase kDamages[] = {
          put(c.folder, hash + "\n");
          return std::string();
      },
-     "bulunduğu klasörün yerinde ({}) klasör olmayan bir dosya var",
+     "bulunduğu klasörün yerinde klasör olmayan bir dosya var",
      "Bu dosya silinirse, yeni parola belirlenirken yerine yalnızca sizin kullanabileceğiniz "
      "bir klasör yapılır."},
     {"AnotherUsersFolder",
@@ -294,7 +333,7 @@ const DamageCase kDamages[] = {
              return std::string("only root may give a folder to another user");
          return std::string();
      },
-     "bulunduğu klasör ({}) başka bir kullanıcıya ait",
+     "bulunduğu klasör başka bir kullanıcıya ait",
      "Bu klasör silinirse, yeni parola belirlenirken yerine yalnızca sizin kullanabileceğiniz "
      "bir klasör yapılır.\nKlasörle birlikte içindekiler de silinir: registry.reg, "
      "screensaver-password."},
@@ -349,9 +388,7 @@ TEST_P(DamagedStore, SaysWhichFileAndWhyAndLeavesItAsItIs) {
     ASSERT_EQ(texts.size(), 1u);
     std::string expected = "Parola dosyası kullanılamıyor:\n" + config_.file +
                            "\n\nNeden: " + c.reason + ".\n\n" + c.advice;
-    for (std::size_t at; (at = expected.find("{}")) != std::string::npos;)
-        expected.replace(at, 2, config_.folder);
-    EXPECT_EQ(texts[0], expected);
+    EXPECT_EQ(texts[0], with_paths(expected, config_));
     EXPECT_EQ(texts[0].find(hash.substr(0, 12)), std::string::npos) << "the hash is shown";
     // The text stands on several lines in a box that fits on the screen.
     auto box_size = x_.geometry(box[0]);
@@ -370,10 +407,15 @@ TEST_P(DamagedStore, SaysWhichFileAndWhyAndLeavesItAsItIs) {
     EXPECT_EQ(config_.file_bytes(), bytes_before);
 
     // The check still lets no one through.
-    StoredPassword stored = StoredPassword::read();
+    StoredPassword stored = [] {
+        WithoutRootPowers as_a_user;
+        return StoredPassword::read();
+    }();
     EXPECT_TRUE(stored.is_set());
     EXPECT_FALSE(stored.matches(Typed(U"doğru")));
-    chmod(config_.folder.c_str(), 0700); // so that a folder its owner may not read goes too
+    // So that a folder its owner may not read goes too.
+    chmod(config_.config.c_str(), 0700);
+    chmod(config_.folder.c_str(), 0700);
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, DamagedStore, testing::ValuesIn(kDamages),

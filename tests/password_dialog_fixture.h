@@ -133,12 +133,15 @@ class PasswordDialogTest : public testing::Test {
     Window dialog_ = 0;
 
   private:
+    // The program runs as a user's would, also in a test run as root: rights on the store's
+    // files and folders bind it.
     ProgramRun program(const std::string& owner) {
         Env env = server_.env();
         env["HOME"] = config_.home.path();
         std::vector<std::string> args{"/A"};
         if (!owner.empty()) args.push_back(owner);
-        return ProgramRun(args, env);
+        return ProgramRun(SpawnOptions{
+            .program = default_program(), .args = args, .env = env, .as_a_user = true});
     }
 };
 

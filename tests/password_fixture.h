@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 #include <unistd.h>
+#include <utility>
 
 namespace testsupport {
 
@@ -48,5 +49,15 @@ struct PrivateConfig {
     const std::string file = folder + "/screensaver-password";
     ScopedEnv config_env{"XDG_CONFIG_HOME", config.c_str()};
 };
+
+// `text` with {folder}, {file} and {config} replaced by the paths of `config`.
+inline std::string with_paths(std::string text, const PrivateConfig& config) {
+    const std::pair<std::string, const std::string*> names[] = {
+        {"{folder}", &config.folder}, {"{file}", &config.file}, {"{config}", &config.config}};
+    for (const auto& [name, path] : names)
+        for (std::size_t at; (at = text.find(name)) != std::string::npos;)
+            text.replace(at, name.size(), *path);
+    return text;
+}
 
 } // namespace testsupport

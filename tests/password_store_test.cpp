@@ -3,9 +3,11 @@
 #include "platform/services/password_hash.h"
 #include "platform/services/password_store.h"
 #include "tests/password_fixture.h"
+#include "tests/support/root_powers.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sys/stat.h>
@@ -62,6 +64,11 @@ TEST(PasswordStore, ReplacesTheFileInOneStepAndLeavesNothingElse) {
     ASSERT_EQ(link(config.file.c_str(), old_name.c_str()), 0);
     std::string first = config.file_bytes().value_or("");
 
+    // What a change that was killed before its rename leaves, and a file of the user's.
+    write_file(config.folder + "/.screensaver-password.4242.1", "");
+    write_file(config.folder + "/.screensaver-password.4242.2", first);
+    write_file(config.folder + "/.screensaver-password.yedek", first);
+
     ASSERT_TRUE(store_password(Typed(U"ikinci")));
     std::ifstream old(old_name);
     std::string old_text((std::istreambuf_iterator<char>(old)), {});
@@ -71,7 +78,9 @@ TEST(PasswordStore, ReplacesTheFileInOneStepAndLeavesNothingElse) {
     std::vector<std::string> entries;
     for (const auto& e : fs::directory_iterator(config.folder))
         entries.push_back(e.path().filename());
-    EXPECT_EQ(entries, std::vector<std::string>{"screensaver-password"});
+    std::sort(entries.begin(), entries.end());
+    EXPECT_EQ(entries,
+              (std::vector<std::string>{".screensaver-password.yedek", "screensaver-password"}));
 }
 
 TEST(PasswordStore, AnEmptyPasswordRemovesIt) {
@@ -108,6 +117,8 @@ struct DamageCase {
     // of "doğru". Answers why the damage cannot be made here, or nothing when it was made.
     std::string (*damage)(const PrivateConfig& config, const std::string& hash);
     platform::services::StoreDamage why;
+    // The part of the path at fault, for a fault above the store's folder.
+    std::string (*at)(const PrivateConfig& config) = nullptr;
 };
 
 void PrintTo(const DamageCase& c, std::ostream* os) {
@@ -125,6 +136,13 @@ std::string plant_file(const PrivateConfig& c, const std::string& text, mode_t m
     plant_folder(c);
     write_file(c.file, text);
     chmod(c.folder.c_str(), mode);
+    return "";
+}
+
+// A good hash in a file of the given mode, in a folder that others may enter but not write in.
+std::string plant_file_of_mode(const PrivateConfig& c, const std::string& hash, mode_t mode) {
+    plant_file(c, hash, 0755);
+    chmod(c.file.c_str(), mode);
     return "";
 }
 
@@ -175,11 +193,43 @@ const DamageCase kDamages[] = {
      [](const PrivateConfig& c, const std::string& hash) { return plant_file(c, hash, 0777); },
      StoreDamage::folder_open_to_others},
     {"FolderItsOwnerMayNotRead",
+     [](const PrivateConfig& c, const std::string& hash) { return plant_file(c, hash, 0300); },
+     StoreDamage::folder_closed},
+    {"FolderItsOwnerMayNotEnter",
+     [](const PrivateConfig& c, const std::string& hash) { return plant_file(c, hash, 0600); },
+     StoreDamage::folder_closed},
+    {"FileOthersMayWrite",
      [](const PrivateConfig& c, const std::string& hash) {
-         if (geteuid() == 0) return std::string("root may open any folder");
-         return plant_file(c, hash, 0300);
+         return plant_file_of_mode(c, hash, 0666);
      },
-     StoreDamage::folder_unreadable},
+     StoreDamage::file_open_to_others},
+    {"FileTheGroupMayWrite",
+     [](const PrivateConfig& c, const std::string& hash) {
+         return plant_file_of_mode(c, hash, 0620);
+     },
+     StoreDamage::file_open_to_others},
+    {"AnotherUsersFile",
+     [](const PrivateConfig& c, const std::string& hash) {
+         plant_file_of_mode(c, hash, 0644);
+         if (!give_to_another_user(c.file))
+             return std::string("only root may give a file to another user");
+         return std::string();
+     },
+     StoreDamage::file_of_another},
+    {"ConfigurationFolderIsAFile",
+     [](const PrivateConfig& c, const std::string& hash) {
+         fs::remove(c.config);
+         write_file(c.config, hash);
+         return std::string();
+     },
+     StoreDamage::parent_not_a_folder, [](const PrivateConfig& c) { return c.config; }},
+    {"ConfigurationFolderCannotBeEntered",
+     [](const PrivateConfig& c, const std::string& hash) {
+         plant_file(c, hash);
+         chmod(c.config.c_str(), 0600);
+         return std::string();
+     },
+     StoreDamage::parent_closed, [](const PrivateConfig& c) { return c.config; }},
     {"FolderIsALink",
      [](const PrivateConfig& c, const std::string& hash) {
          fs::create_directory(c.home.file("real"));
@@ -214,11 +264,17 @@ TEST_P(PasswordStoreDamage, IsSetMatchesNothingAndSaysWhy) {
     fs::create_directories(config.config);
     if (std::string why_not = GetParam().damage(config, hash); !why_not.empty())
         GTEST_SKIP() << why_not;
-    StoredPassword stored = StoredPassword::read();
+    StoredPassword stored = [] {
+        WithoutRootPowers as_a_user;
+        return StoredPassword::read();
+    }();
     EXPECT_TRUE(stored.is_set());
     EXPECT_FALSE(stored.matches(Typed(U"doğru")));
     EXPECT_EQ(stored.damage(), GetParam().why);
-    chmod(config.folder.c_str(), 0700); // so that a folder its owner may not read goes too
+    EXPECT_EQ(stored.fault().at, GetParam().at ? GetParam().at(config) : "");
+    // So that a folder its owner may not read goes too.
+    chmod(config.config.c_str(), 0700);
+    chmod(config.folder.c_str(), 0700);
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, PasswordStoreDamage, testing::ValuesIn(kDamages),

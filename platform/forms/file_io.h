@@ -9,20 +9,26 @@ namespace forms {
 
 // Why a folder cannot be trusted with the user's files.
 enum class FolderFault {
-    none,           // it can: a folder of the user's that no one else may write in
-    missing,        // nothing has its name
-    link,           // a symbolic link in its place
-    not_a_folder,   // a file or anything else but a folder in its place
-    of_another,     // it belongs to another user
-    open_to_others, // others may write in it
-    unreadable,     // it cannot be opened or looked at
+    none,                // it can: a folder of the user's that no one else may write in
+    missing,             // nothing has its name
+    link,                // a symbolic link in its place
+    not_a_folder,        // a file or anything else but a folder in its place
+    of_another,          // it belongs to another user
+    open_to_others,      // others may write in it
+    closed_to_owner,     // the user's own, but its mode keeps the user from reading or entering it
+    parent_closed,       // a folder above it cannot be entered
+    parent_not_a_folder, // a file or anything else but a folder stands in its path
+    too_long,            // its path is longer than the system allows
+    unreadable,          // it cannot be opened or looked at, for another reason
 };
 
 // Opens a folder without following a link in its place, and keeps it only when it belongs
 // to the user and no one else may write in it: nothing in it can then be planted by others.
 // -1 otherwise, with errno ENOENT when the folder is missing (else EACCES), and `fault`,
-// when given, says why.
-int open_private_folder(const std::string& path, FolderFault* fault = nullptr);
+// when given, says why. For a fault above the folder (parent_closed, parent_not_a_folder),
+// `fault_at`, when given, names the part of the path at fault.
+int open_private_folder(const std::string& path, FolderFault* fault = nullptr,
+                        std::string* fault_at = nullptr);
 
 // How reading a whole file went.
 enum class FileRead {

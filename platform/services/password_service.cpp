@@ -37,8 +37,8 @@ DWORD change_password(HWND owner, const StoredPassword& stored) {
             confirmation.clear();
             return false;
         }
-        StoreDamage damage = StoreDamage::none;
-        switch (change_stored_password(stored, new_password, damage)) {
+        StoreFault fault;
+        switch (change_stored_password(stored, new_password, fault)) {
         case StoreChange::stored:
             result = 0;
             return true;
@@ -48,9 +48,15 @@ DWORD change_password(HWND owner, const StoredPassword& stored) {
                           forms::vbCritical);
             return true;
         case StoreChange::damaged:
-            report_damaged_store(damage);
+            report_damaged_store(fault);
             result = ERROR_FILE_CORRUPT;
             return true;
+        case StoreChange::busy:
+            // The dialog stays as it is, for the user to try again or to cancel.
+            forms::MsgBox("Parola dosyası şu anda başka bir program tarafından kullanılıyor.\n\n"
+                          "Hiçbir şey kaydedilmedi. Biraz sonra yeniden deneyin.",
+                          forms::vbCritical);
+            return false;
         default:
             forms::MsgBox("Parola kaydedilemedi.", forms::vbCritical);
             return false;
@@ -65,7 +71,7 @@ DWORD PwdChangePasswordA(const char* provider, HWND owner, DWORD, DWORD) {
     if (!provider || std::strcmp(provider, kScreenSaverProvider) != 0) return ERROR_BAD_PROVIDER;
     StoredPassword stored = StoredPassword::read();
     if (stored.damage() != StoreDamage::none) {
-        report_damaged_store(stored.damage());
+        report_damaged_store(stored.fault());
         return ERROR_FILE_CORRUPT;
     }
     return change_password(owner, stored);

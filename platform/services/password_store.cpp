@@ -5,20 +5,24 @@
 #include "platform/services/user_folders.h"
 
 #include <cerrno>
+#include <chrono>
+#include <dirent.h>
 #include <fcntl.h>
 #include <string>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace platform::services {
 
 // Reads the store, from its path or from its folder already opened.
 struct StoreReader {
-    static StoredPassword damaged(StoreDamage damage) {
+    static StoredPassword damaged(StoreFault fault) {
         StoredPassword stored;
         stored.state_ = StoredPassword::State::unreadable;
-        stored.damage_ = damage;
+        stored.fault_ = std::move(fault);
         return stored;
     }
     static StoredPassword in_folder(int folder);
@@ -28,6 +32,16 @@ namespace {
 
 // Longer than any hash; a larger file is not ours.
 constexpr std::size_t kMaxFileSize = 1024;
+
+// How long a change waits for another program to free the store's lock. Another change
+// holds it for milliseconds; a program that holds it longer is not writing the password.
+constexpr auto kLockPatience = std::chrono::seconds(2);
+
+// The temporary files that a change writes before renaming one over the store:
+// ".screensaver-password.<process>.<count>".
+std::string temporary_prefix() {
+    return std::string(".") + kPasswordFileName + ".";
+}
 
 std::string config_home() {
     return user_base_folder("XDG_CONFIG_HOME", ".config");
@@ -43,6 +57,14 @@ StoreDamage folder_damage(forms::FolderFault fault) {
         return StoreDamage::folder_of_another;
     case forms::FolderFault::open_to_others:
         return StoreDamage::folder_open_to_others;
+    case forms::FolderFault::closed_to_owner:
+        return StoreDamage::folder_closed;
+    case forms::FolderFault::parent_closed:
+        return StoreDamage::parent_closed;
+    case forms::FolderFault::parent_not_a_folder:
+        return StoreDamage::parent_not_a_folder;
+    case forms::FolderFault::too_long:
+        return StoreDamage::path_too_long;
     default:
         return StoreDamage::folder_unreadable;
     }
@@ -58,6 +80,19 @@ StoreDamage read_file(int folder, std::string& text, bool& missing) {
     if (fd < 0) {
         if (missing) return StoreDamage::none;
         return errno == ELOOP ? StoreDamage::file_link : StoreDamage::file_unreadable;
+    }
+    // A file that others may write, or that is another's, may hold a password they chose.
+    struct stat st {};
+    StoreDamage owner = StoreDamage::none;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+        if (st.st_uid != ::geteuid())
+            owner = StoreDamage::file_of_another;
+        else if ((st.st_mode & (S_IWGRP | S_IWOTH)) != 0)
+            owner = StoreDamage::file_open_to_others;
+    }
+    if (owner != StoreDamage::none) {
+        ::close(fd);
+        return owner;
     }
     forms::FileRead read = forms::read_plain_file(fd, text, kMaxFileSize);
     ::close(fd);
@@ -79,8 +114,7 @@ bool replace_file(int folder, const std::string& text) {
     std::string temp;
     int fd = -1;
     for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
-        temp = std::string(".") + kPasswordFileName + "." + std::to_string(::getpid()) + "." +
-               std::to_string(++counter);
+        temp = temporary_prefix() + std::to_string(::getpid()) + "." + std::to_string(++counter);
         fd = ::openat(folder, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
                       0600);
         if (fd < 0 && errno != EEXIST) return false;
@@ -103,39 +137,85 @@ bool remove_file(int folder) {
     return true;
 }
 
+// Whether `name` is one of the temporary files that replace_file() writes.
+bool is_temporary(const std::string& name) {
+    const std::string prefix = temporary_prefix();
+    if (name.compare(0, prefix.size(), prefix) != 0) return false;
+    std::string::size_type dot = name.find('.', prefix.size());
+    auto digits = [&name](std::string::size_type from, std::string::size_type to) {
+        return to > from && name.find_first_not_of("0123456789", from) >= to;
+    };
+    return dot != std::string::npos && digits(prefix.size(), dot) && digits(dot + 1, name.size());
+}
+
+// Removes the temporary files of earlier changes that were ended before their rename (a
+// logout, a kill). Called under the lock, while no other change is writing one.
+void remove_leftovers(int folder) {
+    int fd = ::fcntl(folder, F_DUPFD_CLOEXEC, 0);
+    DIR* dir = fd < 0 ? nullptr : ::fdopendir(fd);
+    if (!dir) {
+        if (fd >= 0) ::close(fd);
+        return;
+    }
+    std::vector<std::string> leftovers;
+    while (dirent* entry = ::readdir(dir))
+        if (is_temporary(entry->d_name)) leftovers.emplace_back(entry->d_name);
+    ::closedir(dir);
+    for (const std::string& name : leftovers) ::unlinkat(folder, name.c_str(), 0);
+}
+
+enum class Lock { held, busy, unsupported };
+
+// Locks the folder, waiting a moment at most for another program to free it.
+Lock lock_folder(int folder) {
+    const auto deadline = std::chrono::steady_clock::now() + kLockPatience;
+    for (;;) {
+        if (::flock(folder, LOCK_EX | LOCK_NB) == 0) return Lock::held;
+        if (errno == EINTR) continue;
+        if (errno != EWOULDBLOCK) return Lock::unsupported;
+        if (std::chrono::steady_clock::now() >= deadline) return Lock::busy;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
 // Stores the hash (none when empty). With `checked`, only while the store holds what it read:
 // the folder is locked from the second read to the replacement, so that no other change
 // comes between. Where the file system cannot lock a folder, the second read alone guards.
-StoreChange write_store(const StoredPassword* checked, const std::string& hash,
-                        StoreDamage& damage) {
-    damage = StoreDamage::none;
+StoreChange write_store(const StoredPassword* checked, const std::string& hash, StoreFault& fault) {
+    fault = {};
     std::string path = password_folder();
     if (path.empty()) {
-        damage = StoreDamage::no_place;
+        fault.damage = StoreDamage::no_place;
         return StoreChange::damaged;
     }
     // Made owner-only when it or the configuration folder is missing.
     ::mkdir(config_home().c_str(), 0700);
     ::mkdir(path.c_str(), 0700);
-    forms::FolderFault fault = forms::FolderFault::none;
-    int folder = forms::open_private_folder(path, &fault);
+    forms::FolderFault folder_fault = forms::FolderFault::none;
+    std::string at;
+    int folder = forms::open_private_folder(path, &folder_fault, &at);
     if (folder < 0) {
-        if (fault == forms::FolderFault::missing)
+        if (folder_fault == forms::FolderFault::missing)
             return checked && checked->is_set() ? StoreChange::changed : StoreChange::failed;
-        damage = folder_damage(fault);
+        fault = {folder_damage(folder_fault), at};
         return StoreChange::damaged;
     }
-    while (::flock(folder, LOCK_EX) != 0 && errno == EINTR) {
+    const Lock lock = lock_folder(folder);
+    if (lock == Lock::busy) {
+        ::close(folder);
+        return StoreChange::busy;
     }
     StoreChange result = StoreChange::failed;
     StoredPassword now = checked ? StoreReader::in_folder(folder) : StoredPassword{};
     if (checked && now.damage() != StoreDamage::none) {
-        damage = now.damage();
+        fault = now.fault();
         result = StoreChange::damaged;
     } else if (checked && !now.same_as(*checked)) {
         result = StoreChange::changed;
-    } else if (hash.empty() ? remove_file(folder) : replace_file(folder, hash + "\n")) {
-        result = StoreChange::stored;
+    } else {
+        if (lock == Lock::held) remove_leftovers(folder);
+        if (hash.empty() ? remove_file(folder) : replace_file(folder, hash + "\n"))
+            result = StoreChange::stored;
     }
     ::close(folder); // and with it the lock
     return result;
@@ -154,17 +234,18 @@ StoredPassword StoreReader::in_folder(int folder) {
     StoredPassword stored;
     std::string text;
     bool missing = false;
-    stored.damage_ = read_file(folder, text, missing);
+    StoreDamage& damage = stored.fault_.damage;
+    damage = read_file(folder, text, missing);
     if (missing) return stored;
-    if (stored.damage_ == StoreDamage::none) {
+    if (damage == StoreDamage::none) {
         if (!text.empty() && text.back() == '\n') text.pop_back();
         if (text.empty())
-            stored.damage_ = StoreDamage::file_empty;
+            damage = StoreDamage::file_empty;
         else if (!is_password_hash(text))
-            stored.damage_ = StoreDamage::file_not_a_hash;
+            damage = StoreDamage::file_not_a_hash;
     }
     using State = StoredPassword::State;
-    stored.state_ = stored.damage_ == StoreDamage::none ? State::hashed : State::unreadable;
+    stored.state_ = damage == StoreDamage::none ? State::hashed : State::unreadable;
     if (stored.state_ == State::hashed) stored.hash_ = text;
     return stored;
 }
@@ -181,12 +262,14 @@ std::string password_file() {
 
 StoredPassword StoredPassword::read() {
     std::string path = password_folder();
-    if (path.empty()) return StoreReader::damaged(StoreDamage::no_place);
+    if (path.empty()) return StoreReader::damaged({StoreDamage::no_place, ""});
     forms::FolderFault fault = forms::FolderFault::none;
-    int folder = forms::open_private_folder(path, &fault);
+    std::string at;
+    int folder = forms::open_private_folder(path, &fault, &at);
     if (folder < 0)
-        return fault == forms::FolderFault::missing ? StoredPassword{}
-                                                    : StoreReader::damaged(folder_damage(fault));
+        return fault == forms::FolderFault::missing
+                   ? StoredPassword{}
+                   : StoreReader::damaged({folder_damage(fault), at});
     StoredPassword stored = StoreReader::in_folder(folder);
     ::close(folder);
     return stored;
@@ -197,21 +280,21 @@ bool StoredPassword::matches(const SecretText& password) const {
 }
 
 bool StoredPassword::same_as(const StoredPassword& other) const {
-    return state_ == other.state_ && damage_ == other.damage_ && hash_ == other.hash_;
+    return state_ == other.state_ && fault_ == other.fault_ && hash_ == other.hash_;
 }
 
 bool store_password(const SecretText& password) {
     std::string hash;
-    StoreDamage damage;
-    return hash_for(password, hash) && write_store(nullptr, hash, damage) == StoreChange::stored;
+    StoreFault fault;
+    return hash_for(password, hash) && write_store(nullptr, hash, fault) == StoreChange::stored;
 }
 
 StoreChange change_stored_password(const StoredPassword& checked, const SecretText& password,
-                                   StoreDamage& damage) {
-    damage = StoreDamage::none;
+                                   StoreFault& fault) {
+    fault = {};
     std::string hash;
     if (!hash_for(password, hash)) return StoreChange::failed;
-    return write_store(&checked, hash, damage);
+    return write_store(&checked, hash, fault);
 }
 
 } // namespace platform::services

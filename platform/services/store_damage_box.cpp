@@ -3,6 +3,7 @@
 #include "platform/forms/message_box.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -15,23 +16,60 @@ namespace {
 // At most this many names of what a removal would take; the rest are counted.
 constexpr std::size_t kNamesShown = 10;
 
-// Why the store cannot be used, in words for the user; `folder` is the folder it lies in.
-std::string damage_reason(StoreDamage damage, const std::string& folder) {
-    switch (damage) {
+// The length of the well-formed UTF-8 character at the start of `text`, 0 when none is.
+std::size_t utf8_length(std::string_view text) {
+    auto byte = [&text](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+    unsigned char lead = byte(0);
+    if (lead < 0x80) return 1;
+    std::size_t length = lead >= 0xC2 && lead <= 0xDF   ? 2
+                         : lead >= 0xE0 && lead <= 0xEF ? 3
+                         : lead >= 0xF0 && lead <= 0xF4 ? 4
+                                                        : 0;
+    if (length == 0 || text.size() < length) return 0;
+    for (std::size_t i = 1; i < length; ++i)
+        if ((byte(i) & 0xC0) != 0x80) return 0;
+    // No overlong form, no surrogate, nothing above U+10FFFF.
+    if ((lead == 0xE0 && byte(1) < 0xA0) || (lead == 0xED && byte(1) > 0x9F) ||
+        (lead == 0xF0 && byte(1) < 0x90) || (lead == 0xF4 && byte(1) > 0x8F))
+        return 0;
+    return length;
+}
+
+std::string escape(const char* format, unsigned value) {
+    char out[8];
+    std::snprintf(out, sizeof out, format, value);
+    return out;
+}
+
+// Why the store cannot be used, in words for the user.
+std::string damage_reason(const StoreFault& fault) {
+    switch (fault.damage) {
     case StoreDamage::folder_link:
-        return "bulunduğu klasörün yerinde (" + folder + ") bir sembolik bağlantı var";
+        return "bulunduğu klasörün yerinde bir sembolik bağlantı var";
     case StoreDamage::folder_not_a_folder:
-        return "bulunduğu klasörün yerinde (" + folder + ") klasör olmayan bir dosya var";
+        return "bulunduğu klasörün yerinde klasör olmayan bir dosya var";
     case StoreDamage::folder_of_another:
-        return "bulunduğu klasör (" + folder + ") başka bir kullanıcıya ait";
+        return "bulunduğu klasör başka bir kullanıcıya ait";
     case StoreDamage::folder_open_to_others:
-        return "bulunduğu klasöre (" + folder + ") başkaları da yazabiliyor";
+        return "bulunduğu klasöre başkaları da yazabiliyor";
+    case StoreDamage::folder_closed:
+        return "bulunduğu klasörün izinleri onu sizin de açmanıza izin vermiyor";
+    case StoreDamage::parent_closed:
+        return "yolundaki " + shown(fault.at) + " klasörüne girilemiyor";
+    case StoreDamage::parent_not_a_folder:
+        return "yolundaki " + shown(fault.at) + " bir klasör değil";
+    case StoreDamage::path_too_long:
+        return "yolu sistemin izin verdiğinden uzun";
     case StoreDamage::folder_unreadable:
-        return "bulunduğu klasör (" + folder + ") açılamıyor";
+        return "bulunduğu klasör açılamıyor";
     case StoreDamage::file_link:
         return "dosya bir sembolik bağlantı";
     case StoreDamage::file_not_plain:
         return "düz bir dosya değil";
+    case StoreDamage::file_of_another:
+        return "dosya başka bir kullanıcıya ait";
+    case StoreDamage::file_open_to_others:
+        return "dosyaya başkaları da yazabiliyor";
     case StoreDamage::file_unreadable:
         return "dosya okunamıyor";
     case StoreDamage::file_too_big:
@@ -69,24 +107,42 @@ std::string taken_along(const std::string& path) {
     std::sort(names.begin(), names.end());
     std::string list;
     for (std::size_t i = 0; i < std::min(names.size(), kNamesShown); ++i)
-        list += (i ? ", " : "") + names[i];
+        list += (i ? ", " : "") + shown(names[i]);
     if (names.size() > kNamesShown)
         list += " ve " + std::to_string(names.size() - kNamesShown) + " tane daha";
     return "Klasörle birlikte içindekiler de silinir: " + list + ".";
 }
 
-// How to get out: where the folder's rights are at fault, how to make it private; else what
-// to remove, with what its removal would take along.
+// A command that mends the store, after the words that say what it does.
+std::string command(const std::string& purpose, const std::string& line) {
+    return purpose + " için şu komutu çalıştırın:\n" + line;
+}
+
+// How to get out: where the mode of the user's own folder or file is at fault, the command
+// that makes it private; where something must go, what its removal would take along; where
+// no command of the user's can help, what has to change.
 std::string advice(StoreDamage damage) {
     const std::string folder = password_folder();
     const std::string new_folder =
         ", yeni parola belirlenirken yerine yalnızca sizin kullanabileceğiniz bir klasör yapılır.";
     switch (damage) {
     case StoreDamage::folder_open_to_others:
+    case StoreDamage::folder_closed:
+        return command("Klasörü yalnızca sizin kullanabileceğiniz hale getirmek",
+                       "chmod 700 " + shell_word(folder));
+    case StoreDamage::file_open_to_others:
+        return command("Dosyayı yalnızca sizin yazabileceğiniz hale getirmek",
+                       "chmod 600 " + shell_word(password_file()));
+    case StoreDamage::parent_closed:
+        return "Parola dosyasına ulaşılabilmesi için bu klasöre girilebilmesi gerekir: bunu "
+               "klasörün sahibi ya da sistem yöneticisi sağlayabilir.";
+    case StoreDamage::parent_not_a_folder:
+        return "Bu yolda bir klasör olması gerekir: o dosya başka bir yere taşınırsa ya da "
+               "XDG_CONFIG_HOME başka bir klasörü gösterirse yeni bir parola belirlenebilir.";
+    case StoreDamage::path_too_long:
+        return "XDG_CONFIG_HOME daha kısa bir yolu gösterirse parola dosyası kullanılabilir.";
     case StoreDamage::folder_unreadable:
-        return "Klasörü yalnızca sizin kullanabileceğiniz hale getirmek için şu komutu "
-               "çalıştırın:\nchmod 700 " +
-               folder;
+        return "Klasörün neden açılamadığına bakın; sorun giderilince parola değiştirilebilir.";
     case StoreDamage::folder_link:
         return "Bu bağlantı silinirse (gösterdiği yer olduğu gibi kalır)" + new_folder;
     case StoreDamage::folder_not_a_folder:
@@ -103,14 +159,41 @@ std::string advice(StoreDamage damage) {
 
 } // namespace
 
-void report_damaged_store(StoreDamage damage) {
-    if (damage == StoreDamage::no_place) {
+std::string shell_word(const std::string& path) {
+    std::string word = "'";
+    for (char c : path) word += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return word + "'";
+}
+
+std::string shown(const std::string& text) {
+    std::string out;
+    for (std::size_t i = 0; i < text.size();) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        const std::size_t length = utf8_length(std::string_view(text).substr(i));
+        if (byte == '\n') {
+            out += "\\n";
+        } else if (byte == '\t') {
+            out += "\\t";
+        } else if (length == 0 || byte < 0x20 || byte == 0x7F) {
+            out += escape("\\x%02X", byte);
+        } else if (byte == 0xC2 && static_cast<unsigned char>(text[i + 1]) < 0xA0) {
+            out += escape("\\u%04X", static_cast<unsigned char>(text[i + 1]));
+        } else {
+            out.append(text, i, length);
+        }
+        i += length == 0 ? 1 : length;
+    }
+    return out;
+}
+
+void report_damaged_store(const StoreFault& fault) {
+    if (fault.damage == StoreDamage::no_place) {
         forms::MsgBox("Parola dosyasının yeri bulunamadı: kullanıcının ev klasörü belli değil.",
                       forms::vbCritical);
         return;
     }
-    forms::MsgBox("Parola dosyası kullanılamıyor:\n" + password_file() + "\n\nNeden: " +
-                      damage_reason(damage, password_folder()) + ".\n\n" + advice(damage),
+    forms::MsgBox("Parola dosyası kullanılamıyor:\n" + shown(password_file()) +
+                      "\n\nNeden: " + damage_reason(fault) + ".\n\n" + advice(fault.damage),
                   forms::vbCritical);
 }
 

@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <linux/securebits.h>
 #include <sstream>
 #include <stdexcept>
 #include <sys/mman.h>
@@ -122,7 +123,7 @@ bool group_has_live_members(pid_t pgid) {
 [[noreturn]] void child_exec(const char* path, char* const* argv, char* const* envp,
                              const char* cwd, int in_fd, int out_fd, int err_fd, int pass_fd,
                              int error_fd, int death_signal, const rlimit* file_size,
-                             pid_t parent) {
+                             bool as_a_user, pid_t parent) {
     setpgid(0, 0);
     prctl(PR_SET_PDEATHSIG, death_signal);
     if (getppid() != parent) _exit(127); // the parent died before prctl took effect
@@ -134,6 +135,9 @@ bool group_has_live_members(pid_t pgid) {
     dfl.sa_handler = SIG_DFL;
     for (int sig = 1; sig < NSIG; ++sig) sigaction(sig, &dfl, nullptr);
     if (file_size != nullptr && setrlimit(RLIMIT_FSIZE, file_size) != 0) _exit(127);
+    if (as_a_user && geteuid() == 0 &&
+        prctl(PR_SET_SECUREBITS, SECBIT_NOROOT | SECBIT_NOROOT_LOCKED) != 0)
+        _exit(127);
 
     // Move every source above the target range first, so no dup2 clobbers a later source.
     int sources[5] = {in_fd, out_fd, err_fd, pass_fd, error_fd};
@@ -217,7 +221,7 @@ ProgramRun::ProgramRun(SpawnOptions options) {
         child_exec(path.c_str(), argv.data(), envp.data(),
                    options.cwd.empty() ? nullptr : options.cwd.c_str(), in_fd, out_fd_, err_fd_,
                    options.pass_fd, error_pipe[1], options.death_signal,
-                   options.file_size_limit ? &file_size : nullptr, parent);
+                   options.file_size_limit ? &file_size : nullptr, options.as_a_user, parent);
     int fork_errno = errno;
     close(in_fd);
     close(error_pipe[1]);
