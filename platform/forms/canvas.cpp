@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstddef>
 #include <map>
 #include <tuple>
 #include <vector>
@@ -231,10 +232,20 @@ void Canvas::text(const std::string& utf8, const Font& font, int x, int y, std::
 TextSize Canvas::measure(const std::string& utf8, const Font& font) {
     XftFont* f = open_font(font);
     if (!f) return {};
-    XGlyphInfo info{};
-    XftTextExtentsUtf8(x::display(), f, reinterpret_cast<const FcChar8*>(utf8.data()),
-                       static_cast<int>(utf8.size()), &info);
-    return {info.xOff, f->ascent + f->descent};
+    // Xft gives the advance in 16 bits, which a long text overflows: it is measured in parts
+    // short enough for any face, split between characters.
+    constexpr std::size_t kPart = 256;
+    int width = 0;
+    for (std::size_t from = 0; from < utf8.size();) {
+        std::size_t to = std::min(utf8.size(), from + kPart);
+        while (to < utf8.size() && (static_cast<unsigned char>(utf8[to]) & 0xC0) == 0x80) ++to;
+        XGlyphInfo info{};
+        XftTextExtentsUtf8(x::display(), f, reinterpret_cast<const FcChar8*>(utf8.data() + from),
+                           static_cast<int>(to - from), &info);
+        width += info.xOff;
+        from = to;
+    }
+    return {width, f->ascent + f->descent};
 }
 
 } // namespace forms

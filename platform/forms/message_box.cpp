@@ -3,6 +3,7 @@
 #include "platform/forms/canvas.h"
 #include "platform/forms/dialog_parts.h"
 #include "platform/forms/screen.h"
+#include "platform/forms/text_wrap.h"
 #include "platform/win/message_loop.h"
 #include "platform/win/user32.h"
 #include "platform/win/window.h"
@@ -21,25 +22,11 @@ struct Box {
     HWND icon = 0;
     HWND text = 0;
     HWND button = 0;
-    std::string prompt;
+    std::vector<std::string> lines; // the prompt as drawn
     bool done = false;
 };
 
 const Font kFont{"Sans", 9.0f, false, false, 0};
-
-// The prompt's lines: a line feed (after an optional carriage return) starts a new one.
-std::vector<std::string> prompt_lines(const std::string& prompt) {
-    std::vector<std::string> lines(1);
-    for (char c : prompt) {
-        if (c == '\n') {
-            if (!lines.back().empty() && lines.back().back() == '\r') lines.back().pop_back();
-            lines.emplace_back();
-        } else {
-            lines.back() += c;
-        }
-    }
-    return lines;
-}
 
 // One line's size; an empty line is as tall as any other.
 TextSize line_size(const std::string& line) {
@@ -73,7 +60,7 @@ void paint(HWND h, Box& box) {
         canvas.line(at(22), at(10), at(10), at(22), at(3), 0xFFFFFF);
     } else if (h == box.text) {
         int y = 0;
-        for (const std::string& line : prompt_lines(box.prompt)) {
+        for (const std::string& line : box.lines) {
             canvas.text(line, kFont, 0, y, 0x000000);
             y += line_size(line).height;
         }
@@ -109,31 +96,45 @@ HWND child(Box& box, int x, int y, int w, int h, const char* caption, const char
 
 int MsgBox(const std::string& prompt, int style, const std::string& title) {
     Box box;
-    box.prompt = prompt;
     bool stop_icon = (style & 0x70) == vbCritical;
-    TextSize text = measure_lines(prompt_lines(prompt));
     TextSize button = push_button_size({"OK"}, kFont);
     const int margin = dialog_length(20), icon = dialog_length(32);
     int icon_space = stop_icon ? icon + dialog_length(20) : 0;
-    int width = std::max({dialog_length(220), margin + icon_space + text.width + dialog_length(24),
-                          2 * margin + button.width});
-    int height = margin + std::max(text.height, stop_icon ? icon : 0) + dialog_length(20) +
-                 button.height + dialog_length(14);
+    // The box's room around its text: beside it, and from the text's foot to the box's.
+    const int beside_text = margin + icon_space + dialog_length(24);
+    const int below_text = dialog_length(20) + button.height + dialog_length(14);
 
     HWND had_focus = GetFocus();
     platform::win::WindowSpec spec;
-    spec.x = (Screen.pixel_width() - width) / 2;
-    spec.y = (Screen.pixel_height() - height) / 2;
-    spec.width = width;
-    spec.height = height;
     spec.caption = title.empty() ? App.Title : title;
     spec.background = kDialogFace;
     spec.proc = box_proc;
     spec.owner = &box;
     box.frame = platform::win::create_window(spec);
+
+    // The box with the window manager's frame stays inside the work area: the prompt's lines
+    // wrap to the width there is, and those that do not fit below each other are left out.
+    platform::win::keep_exact_place(box.frame);
+    const auto frame = platform::win::frame_extents(box.frame);
+    const RECT area = Screen.work_area();
+    const int room_width = area.right - area.left - frame.left - frame.right;
+    const int room_height = area.bottom - area.top - frame.top - frame.bottom;
+    const int line_height = std::max(1, line_size("").height);
+    box.lines = keep_lines(wrap_text(prompt, kFont, room_width - beside_text),
+                           (room_height - margin - below_text) / line_height);
+    TextSize text = measure_lines(box.lines);
+    int width = std::min(room_width, std::max({dialog_length(220), beside_text + text.width,
+                                               2 * margin + button.width}));
+    int height =
+        std::min(room_height, margin + std::max(text.height, stop_icon ? icon : 0) + below_text);
+    platform::win::move_window(
+        box.frame, area.left + std::max(0, (room_width - width) / 2) + frame.left,
+        area.top + std::max(0, (room_height - height) / 2) + frame.top, width, height);
     platform::win::set_fixed_size(box.frame);
+
     if (stop_icon) box.icon = child(box, margin, margin, icon, icon, "", "StopIcon");
     int text_top = margin + (stop_icon ? std::max(0, (icon - text.height) / 2) : 0);
+    // The text part bears the whole prompt as its caption, whatever of it is drawn.
     box.text = child(box, margin + icon_space, text_top, text.width + dialog_length(4), text.height,
                      prompt.c_str(), "Static");
     box.button = child(box, (width - button.width) / 2, height - dialog_length(14) - button.height,

@@ -44,6 +44,9 @@ int ScreenInfo::pixel_width() const {
 int ScreenInfo::pixel_height() const {
     return DisplayHeight(platform::x::display(), platform::x::screen());
 }
+RECT ScreenInfo::work_area() const {
+    return platform::win::work_area();
+}
 // Whole twips per pixel, 1440 over the resolution with the fraction dropped, as the window
 // system we stand in for answers: 15 at 96 dpi, 14 at 100, 12 at 120, 7 at 192. Every
 // conversion between twips and pixels uses this one number, so that a size taken in pixels,

@@ -1,6 +1,8 @@
 // Screen metrics, the application object and the command line.
 #pragma once
 
+#include "platform/win/types.h"
+
 #include <string>
 
 namespace forms {
@@ -15,6 +17,9 @@ class ScreenInfo {
     float TwipsPerPixelY() const;
     int pixel_width() const;
     int pixel_height() const;
+    // The part of the screen, in pixels, that windows may take: the screen less what a window
+    // manager keeps for its panels and taskbars on the current desktop.
+    RECT work_area() const;
     double logical_dpi() const;
 };
 

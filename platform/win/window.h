@@ -67,6 +67,10 @@ struct FrameExtents {
     int bottom = 0;
 };
 FrameExtents frame_extents(HWND h);
+// The part of the screen that windows may take, in root pixels: the work area that a window
+// manager gives for the current desktop (_NET_WORKAREA), within the screen; the whole screen
+// where no window manager says.
+RECT work_area();
 void set_icon(HWND h, int width, int height, const std::uint8_t* rgb);
 
 // Before a modal window of ours closes, the window that had the focus before it takes the
