@@ -331,6 +331,7 @@ const DamageCase kDamages[] = {
          put(c.file, hash + "\n");
          if (!give_to_another_user(c.folder))
              return std::string("only root may give a folder to another user");
+         chmod(c.folder.c_str(), 0755); // so that the user may see what is in it
          return std::string();
      },
      "bulunduğu klasör başka bir kullanıcıya ait",
