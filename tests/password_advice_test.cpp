@@ -44,8 +44,8 @@ class StopBox : public PasswordDialogTest {
         if (auto g = x_.geometry(box[0]))
             EXPECT_TRUE(g->x >= 0 && g->y >= 0 && g->x + g->w <= kScreenWidth &&
                         g->y + g->h <= kScreenHeight)
-                << "the box lies off the screen: " << g->w << "x" << g->h << " at " << g->x
-                << "," << g->y;
+                << "the box lies off the screen: " << g->w << "x" << g->h << " at " << g->x << ","
+                << g->y;
         else
             ADD_FAILURE() << "the box has no geometry";
         EXPECT_TRUE(focus_comes_to(box[0]));

@@ -49,9 +49,9 @@ struct StoreFault {
 class StoredPassword {
   public:
     // Reads the store: no file means no password. A file or folder that cannot be read, is
-    // not what it should be (a link, a folder others may write in) or holds no valid hash
-    // counts as a password that nothing matches, so that a damaged store never lets anyone
-    // through; damage() tells what is wrong with it.
+    // not what it should be (a link, another user's, one that others may write) or holds no
+    // valid hash counts as a password that nothing matches, so that a damaged store never
+    // lets anyone through; damage() and fault() tell what is wrong with it.
     static StoredPassword read();
 
     bool is_set() const { return state_ != State::none; }
