@@ -215,6 +215,7 @@ std::string folder_mode(const PrivateConfig& c, const std::string& hash, mode_t 
     return "";
 }
 
+constexpr const char* kRootPowersKept = "the program would run with root's powers over files";
 constexpr const char* kRemoveTheFile = "Bu dosya silinirse yeni bir parola belirlenebilir.";
 constexpr const char* kMakeItPrivate =
     "Klasörü yalnızca sizin kullanabileceğiniz hale getirmek için şu komutu çalıştırın:\n"
@@ -271,7 +272,10 @@ const DamageCase kDamages[] = {
      [](const PrivateConfig& c, const std::string& hash) { return folder_mode(c, hash, 0777); },
      "bulunduğu klasöre başkaları da yazabiliyor", kMakeItPrivate},
     {"FolderItsOwnerMayNotRead",
-     [](const PrivateConfig& c, const std::string& hash) { return folder_mode(c, hash, 0300); },
+     [](const PrivateConfig& c, const std::string& hash) {
+         if (!children_run_as_users()) return std::string(kRootPowersKept);
+         return folder_mode(c, hash, 0300);
+     },
      "bulunduğu klasörün izinleri onu sizin de açmanıza izin vermiyor", kMakeItPrivate},
     {"FileOthersMayWrite",
      [](const PrivateConfig& c, const std::string& hash) { return file_mode(c, hash, 0666); },
@@ -297,6 +301,7 @@ const DamageCase kDamages[] = {
      "XDG_CONFIG_HOME başka bir klasörü gösterirse yeni bir parola belirlenebilir."},
     {"ConfigurationFolderCannotBeEntered",
      [](const PrivateConfig& c, const std::string& hash) {
+         if (!children_run_as_users()) return std::string(kRootPowersKept);
          put(c.file, hash + "\n");
          chmod(c.config.c_str(), 0600);
          return std::string();

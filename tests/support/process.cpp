@@ -135,9 +135,7 @@ bool group_has_live_members(pid_t pgid) {
     dfl.sa_handler = SIG_DFL;
     for (int sig = 1; sig < NSIG; ++sig) sigaction(sig, &dfl, nullptr);
     if (file_size != nullptr && setrlimit(RLIMIT_FSIZE, file_size) != 0) _exit(127);
-    if (as_a_user && geteuid() == 0 &&
-        prctl(PR_SET_SECUREBITS, SECBIT_NOROOT | SECBIT_NOROOT_LOCKED) != 0)
-        _exit(127);
+    if (as_a_user && geteuid() == 0) prctl(PR_SET_SECUREBITS, SECBIT_NOROOT | SECBIT_NOROOT_LOCKED);
 
     // Move every source above the target range first, so no dup2 clobbers a later source.
     int sources[5] = {in_fd, out_fd, err_fd, pass_fd, error_fd};

@@ -50,8 +50,9 @@ struct SpawnOptions {
     int death_signal = SIGKILL;
     // When set, the largest file in bytes that the child may write (RLIMIT_FSIZE).
     std::optional<rlim_t> file_size_limit{};
-    // A child of a test run as root keeps none of root's powers (SECBIT_NOROOT): rights on
-    // files then bind it as they bind any user's program, on the files that root owns.
+    // A child of a test run as root keeps none of root's powers (SECBIT_NOROOT) where root
+    // may set them aside (children_run_as_users()): rights on files then bind it as they bind
+    // any user's program, on the files that root owns.
     bool as_a_user = false;
 };
 

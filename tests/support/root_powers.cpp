@@ -21,6 +21,11 @@ bool set(__user_cap_data_struct (&data)[2]) {
 
 } // namespace
 
+bool children_run_as_users() {
+    __user_cap_data_struct data[2]{};
+    return geteuid() != 0 || (get(data) && (data[0].effective & (1u << CAP_SETPCAP)) != 0);
+}
+
 WithoutRootPowers::WithoutRootPowers() {
     __user_cap_data_struct data[2]{};
     if (!get(data) || (data[0].effective & kFilePowers) == 0) return;

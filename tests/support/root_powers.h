@@ -18,4 +18,8 @@ class WithoutRootPowers {
     bool lowered_ = false;
 };
 
+// Whether the programs that a test starts with SpawnOptions::as_a_user are bound by rights on
+// files: the test runs as a user, or as root that may set root's powers aside for them.
+bool children_run_as_users();
+
 } // namespace testsupport
