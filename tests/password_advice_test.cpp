@@ -5,7 +5,6 @@
 #include "tests/password_dialog_fixture.h"
 
 #include <filesystem>
-#include <fstream>
 #include <sys/stat.h>
 
 using namespace testsupport;
@@ -16,10 +15,6 @@ namespace {
 
 constexpr int kScreenWidth = 1280, kScreenHeight = 1024;
 const std::string kAdvisedCommand = "için şu komutu çalıştırın:\n";
-
-void put(const std::string& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary) << bytes;
-}
 
 std::size_t count(const std::string& text, const std::string& part) {
     std::size_t n = 0;

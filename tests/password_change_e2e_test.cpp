@@ -5,7 +5,6 @@
 #include "tests/support/root_powers.h"
 
 #include <filesystem>
-#include <fstream>
 #include <sys/stat.h>
 
 using namespace testsupport;
@@ -202,10 +201,6 @@ struct DamageCase {
     const char* reason;
     const char* advice;
 };
-
-void put(const std::string& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary) << bytes;
-}
 
 // The hash in the file, and the folder made as private as a mode can make it: what is left
 // is only the folder's fault.

@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <fcntl.h>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -60,10 +59,6 @@ struct Meanwhile {
     void (*change)(const PrivateConfig& config);
     std::string box; // the text of the box, with {file} and {folder} for their paths
 };
-
-void put(const std::string& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary) << bytes;
-}
 
 const Meanwhile kMeanwhile[] = {
     {"ReplacedByAnotherPassword", true,

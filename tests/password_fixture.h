@@ -24,6 +24,11 @@ struct Typed : platform::services::SecretText {
     }
 };
 
+// Writes `bytes` as the whole of the file at `path`.
+inline void put(const std::string& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
 // Gives a file or folder to a user other than this process's; false when not allowed (only
 // root may).
 inline bool give_to_another_user(const std::string& path) {

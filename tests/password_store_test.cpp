@@ -26,10 +26,6 @@ mode_t mode_of(const std::string& path) {
     return st.st_mode;
 }
 
-void write_file(const std::string& path, const std::string& text) {
-    std::ofstream(path, std::ios::binary) << text;
-}
-
 TEST(PasswordStore, KeepsOnlyASaltedHashThatOnlyTheUserMayRead) {
     PrivateConfig config;
     EXPECT_FALSE(StoredPassword::read().is_set()) << "no file, no password";
@@ -65,9 +61,9 @@ TEST(PasswordStore, ReplacesTheFileInOneStepAndLeavesNothingElse) {
     std::string first = config.file_bytes().value_or("");
 
     // What a change that was killed before its rename leaves, and a file of the user's.
-    write_file(config.folder + "/.screensaver-password.4242.1", "");
-    write_file(config.folder + "/.screensaver-password.4242.2", first);
-    write_file(config.folder + "/.screensaver-password.yedek", first);
+    put(config.folder + "/.screensaver-password.4242.1", "");
+    put(config.folder + "/.screensaver-password.4242.2", first);
+    put(config.folder + "/.screensaver-password.yedek", first);
 
     ASSERT_TRUE(store_password(Typed(U"ikinci")));
     std::ifstream old(old_name);
@@ -96,7 +92,7 @@ TEST(PasswordStore, APlantedLinkIsReplacedNotWrittenThrough) {
     PrivateConfig config;
     ASSERT_TRUE(store_password(Typed(U"eski")));
     std::string victim = config.home.file("victim");
-    write_file(victim, "not to be touched");
+    put(victim, "not to be touched");
     fs::remove(config.file);
     fs::create_symlink(victim, config.file);
 
@@ -134,7 +130,7 @@ std::string plant_folder(const PrivateConfig& c, mode_t mode = 0700) {
 // The folder, private, with `text` in the store's file.
 std::string plant_file(const PrivateConfig& c, const std::string& text, mode_t mode = 0700) {
     plant_folder(c);
-    write_file(c.file, text);
+    put(c.file, text);
     chmod(c.folder.c_str(), mode);
     return "";
 }
@@ -177,7 +173,7 @@ const DamageCase kDamages[] = {
     {"LinkToAGoodHash",
      [](const PrivateConfig& c, const std::string& hash) {
          plant_folder(c);
-         write_file(c.home.file("elsewhere"), hash);
+         put(c.home.file("elsewhere"), hash);
          fs::create_symlink(c.home.file("elsewhere"), c.file);
          return std::string();
      },
@@ -219,7 +215,7 @@ const DamageCase kDamages[] = {
     {"ConfigurationFolderIsAFile",
      [](const PrivateConfig& c, const std::string& hash) {
          fs::remove(c.config);
-         write_file(c.config, hash);
+         put(c.config, hash);
          return std::string();
      },
      StoreDamage::parent_not_a_folder, [](const PrivateConfig& c) { return c.config; }},
@@ -234,14 +230,14 @@ const DamageCase kDamages[] = {
      [](const PrivateConfig& c, const std::string& hash) {
          fs::create_directory(c.home.file("real"));
          chmod(c.home.file("real").c_str(), 0700);
-         write_file(c.home.file("real/screensaver-password"), hash);
+         put(c.home.file("real/screensaver-password"), hash);
          fs::create_symlink(c.home.file("real"), c.folder);
          return std::string();
      },
      StoreDamage::folder_link},
     {"FileInTheFoldersPlace",
      [](const PrivateConfig& c, const std::string& hash) {
-         write_file(c.folder, hash);
+         put(c.folder, hash);
          return std::string();
      },
      StoreDamage::folder_not_a_folder},
@@ -285,7 +281,7 @@ TEST(PasswordStore, AGoodHashInItsPlaceReadsAsThePassword) {
     const std::string hash = platform::services::hash_password(Typed(U"doğru"));
     fs::create_directories(config.folder);
     chmod(config.folder.c_str(), 0700);
-    write_file(config.file, hash + "\n");
+    put(config.file, hash + "\n");
     StoredPassword stored = StoredPassword::read();
     EXPECT_TRUE(stored.matches(Typed(U"doğru")));
     EXPECT_EQ(stored.damage(), StoreDamage::none);

@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <string>
 
+struct stat;
+
 namespace forms {
 
 // Why a folder cannot be trusted with the user's files.
@@ -29,6 +31,10 @@ enum class FolderFault {
 // `fault_at`, when given, names the part of the path at fault.
 int open_private_folder(const std::string& path, FolderFault* fault = nullptr,
                         std::string* fault_at = nullptr);
+
+// Whether what `st` describes belongs to the user and no one else may write in it: none,
+// of_another or open_to_others.
+FolderFault ownership_fault(const struct stat& st);
 
 // How reading a whole file went.
 enum class FileRead {

@@ -14,9 +14,7 @@ namespace {
 FolderFault fault_of(const struct stat& st) {
     if (S_ISLNK(st.st_mode)) return FolderFault::link;
     if (!S_ISDIR(st.st_mode)) return FolderFault::not_a_folder;
-    if (st.st_uid != ::geteuid()) return FolderFault::of_another;
-    if ((st.st_mode & (S_IWGRP | S_IWOTH)) != 0) return FolderFault::open_to_others;
-    return FolderFault::none;
+    return ownership_fault(st);
 }
 
 // Which folder above `path` keeps it from being reached: each part of the path, the whole
@@ -50,11 +48,7 @@ FolderFault open_failure(const std::string& path, int error, std::string* fault_
     if (error == ENOENT) return FolderFault::missing;
     if (error == ENAMETOOLONG) return FolderFault::too_long;
     struct stat st {};
-    if (::lstat(path.c_str(), &st) != 0) {
-        if (errno == ENOENT) return FolderFault::missing;
-        if (errno == ENAMETOOLONG) return FolderFault::too_long;
-        return fault_above(path, fault_at);
-    }
+    if (::lstat(path.c_str(), &st) != 0) return fault_above(path, fault_at);
     FolderFault fault = fault_of(st);
     if (fault != FolderFault::none) return fault;
     return (st.st_mode & (S_IRUSR | S_IXUSR)) != (S_IRUSR | S_IXUSR) ? FolderFault::closed_to_owner
@@ -62,6 +56,12 @@ FolderFault open_failure(const std::string& path, int error, std::string* fault_
 }
 
 } // namespace
+
+FolderFault ownership_fault(const struct stat& st) {
+    if (st.st_uid != ::geteuid()) return FolderFault::of_another;
+    if ((st.st_mode & (S_IWGRP | S_IWOTH)) != 0) return FolderFault::open_to_others;
+    return FolderFault::none;
+}
 
 int open_private_folder(const std::string& path, FolderFault* fault, std::string* fault_at) {
     int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);

@@ -70,6 +70,18 @@ StoreDamage folder_damage(forms::FolderFault fault) {
     }
 }
 
+// Opens the store's folder as one the user's files can be trusted to; -1 where it is missing
+// (`fault` then tells no damage) or cannot be trusted (`fault` tells why).
+int open_store_folder(const std::string& path, StoreFault& fault) {
+    forms::FolderFault folder_fault = forms::FolderFault::none;
+    std::string at;
+    int folder = forms::open_private_folder(path, &folder_fault, &at);
+    fault = {};
+    if (folder < 0 && folder_fault != forms::FolderFault::missing)
+        fault = {folder_damage(folder_fault), at};
+    return folder;
+}
+
 // Reads the stored file's text from its folder without following a link in the file's
 // place: StoreDamage::none with the text, or what keeps it from being read. `missing` tells
 // that there is no file (and so no password).
@@ -81,18 +93,15 @@ StoreDamage read_file(int folder, std::string& text, bool& missing) {
         if (missing) return StoreDamage::none;
         return errno == ELOOP ? StoreDamage::file_link : StoreDamage::file_unreadable;
     }
-    // A file that others may write, or that is another's, may hold a password they chose.
+    // A file that is another's, or that others may write, may hold a password they chose.
     struct stat st {};
-    StoreDamage owner = StoreDamage::none;
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
-        if (st.st_uid != ::geteuid())
-            owner = StoreDamage::file_of_another;
-        else if ((st.st_mode & (S_IWGRP | S_IWOTH)) != 0)
-            owner = StoreDamage::file_open_to_others;
-    }
-    if (owner != StoreDamage::none) {
+    const forms::FolderFault owner = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)
+                                         ? forms::ownership_fault(st)
+                                         : forms::FolderFault::none;
+    if (owner != forms::FolderFault::none) {
         ::close(fd);
-        return owner;
+        return owner == forms::FolderFault::of_another ? StoreDamage::file_of_another
+                                                       : StoreDamage::file_open_to_others;
     }
     forms::FileRead read = forms::read_plain_file(fd, text, kMaxFileSize);
     ::close(fd);
@@ -191,14 +200,10 @@ StoreChange write_store(const StoredPassword* checked, const std::string& hash, 
     // Made owner-only when it or the configuration folder is missing.
     ::mkdir(config_home().c_str(), 0700);
     ::mkdir(path.c_str(), 0700);
-    forms::FolderFault folder_fault = forms::FolderFault::none;
-    std::string at;
-    int folder = forms::open_private_folder(path, &folder_fault, &at);
+    int folder = open_store_folder(path, fault);
     if (folder < 0) {
-        if (folder_fault == forms::FolderFault::missing)
-            return checked && checked->is_set() ? StoreChange::changed : StoreChange::failed;
-        fault = {folder_damage(folder_fault), at};
-        return StoreChange::damaged;
+        if (fault.damage != StoreDamage::none) return StoreChange::damaged;
+        return checked && checked->is_set() ? StoreChange::changed : StoreChange::failed;
     }
     const Lock lock = lock_folder(folder);
     if (lock == Lock::busy) {
@@ -263,13 +268,10 @@ std::string password_file() {
 StoredPassword StoredPassword::read() {
     std::string path = password_folder();
     if (path.empty()) return StoreReader::damaged({StoreDamage::no_place, ""});
-    forms::FolderFault fault = forms::FolderFault::none;
-    std::string at;
-    int folder = forms::open_private_folder(path, &fault, &at);
+    StoreFault fault;
+    int folder = open_store_folder(path, fault);
     if (folder < 0)
-        return fault == forms::FolderFault::missing
-                   ? StoredPassword{}
-                   : StoreReader::damaged({folder_damage(fault), at});
+        return fault.damage == StoreDamage::none ? StoredPassword{} : StoreReader::damaged(fault);
     StoredPassword stored = StoreReader::in_folder(folder);
     ::close(folder);
     return stored;

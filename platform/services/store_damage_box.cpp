@@ -1,6 +1,7 @@
 #include "platform/services/store_damage_box.h"
 
 #include "platform/forms/message_box.h"
+#include "platform/services/utf8.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -15,25 +16,6 @@ namespace {
 
 // At most this many names of what a removal would take; the rest are counted.
 constexpr std::size_t kNamesShown = 10;
-
-// The length of the well-formed UTF-8 character at the start of `text`, 0 when none is.
-std::size_t utf8_length(std::string_view text) {
-    auto byte = [&text](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-    unsigned char lead = byte(0);
-    if (lead < 0x80) return 1;
-    std::size_t length = lead >= 0xC2 && lead <= 0xDF   ? 2
-                         : lead >= 0xE0 && lead <= 0xEF ? 3
-                         : lead >= 0xF0 && lead <= 0xF4 ? 4
-                                                        : 0;
-    if (length == 0 || text.size() < length) return 0;
-    for (std::size_t i = 1; i < length; ++i)
-        if ((byte(i) & 0xC0) != 0x80) return 0;
-    // No overlong form, no surrogate, nothing above U+10FFFF.
-    if ((lead == 0xE0 && byte(1) < 0xA0) || (lead == 0xED && byte(1) > 0x9F) ||
-        (lead == 0xF0 && byte(1) < 0x90) || (lead == 0xF4 && byte(1) > 0x8F))
-        return 0;
-    return length;
-}
 
 std::string escape(const char* format, unsigned value) {
     char out[8];
